@@ -1,0 +1,18 @@
+#include "app/Application.h"
+
+#include "app/ErrorGuard.h"
+#include "capture/MarkFont.h"
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Snapvane"));
+    setOrganizationName(QStringLiteral("snapvane"));
+    // The program ends when its main window closes, and only then.
+    setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutions();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    bool result = false;
+    RunGuarded([&] { result = QApplication::notify(receiver, event); });
+    return result;
+}

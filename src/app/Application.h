@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: the dark look, the font substitutes, and a last
+// net under every event so that no exception ever unwinds through Qt.
+class Application final : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -1,0 +1,244 @@
+#pragma once
+
+#include "capture/DateTimeFormat.h"
+#include "capture/JpegEncoder.h"
+#include "capture/MarkFont.h"
+#include "capture/ShotBitmap.h"
+#include "desktop/Platform.h"
+#include "settings/Conversions.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class DialogProvider;
+class ImageLabel;
+class TfrmBigImg;
+class UpDown;
+
+// The main window. It owns every piece of the program's state; the members
+// of each subsystem are defined in that subsystem's folder.
+class TfrmMain final : public QWidget {
+    Q_OBJECT
+    friend struct TfrmMainTestAccess;
+
+public:
+    // Builds the window and runs FormCreate. `dialogs` may be null (the real
+    // dialogs are used).
+    explicit TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs = nullptr);
+    ~TfrmMain() override;
+
+    // ---- controls (layout in app/ufrmMainLayout.cpp) ----
+    QTabWidget* pgc1 = nullptr;
+    QWidget* tsSavePath = nullptr;
+    QWidget* sTabSheet2 = nullptr;
+    QWidget* tsMark = nullptr;
+    QWidget* sTabSheet4 = nullptr;
+    QWidget* sTabSheet6 = nullptr;
+
+    // lower area
+    QLabel* sLabel3 = nullptr;
+    QLineEdit* edtInterval = nullptr;
+    UpDown* udInterval = nullptr;
+    QPushButton* btnCap = nullptr;
+    QPushButton* btnExit = nullptr;
+    QLabel* lblInterval = nullptr;
+    QPushButton* btnControl = nullptr;
+    QStatusBar* sStatusBar1 = nullptr;
+    QLabel* statusPanel0 = nullptr;
+    QLabel* statusPanel1 = nullptr;
+
+    // tab 1
+    QLabel* sLabel1 = nullptr;
+    QLineEdit* edtRootSavePath = nullptr;
+    QPushButton* btnBrowserFolder = nullptr;
+    QPushButton* btnOpenRootFolder = nullptr;
+    QPushButton* btnOpenTodayFolder = nullptr;
+    QPushButton* btnCleanTodayPic = nullptr;
+
+    // tab 2
+    QLabel* sLabel4 = nullptr;
+    QComboBox* cbbPicType = nullptr;
+    QLabel* sLabel5 = nullptr;
+    QLineEdit* edtPicQuality = nullptr;
+    UpDown* udPicQuality = nullptr;
+
+    // tab 3
+    QScrollArea* scrlbx1 = nullptr;
+    QLabel* lblFullMarkText = nullptr;
+    QLabel* lbl1 = nullptr;
+    QLineEdit* edtMarkPreText = nullptr;
+    QLabel* lbl4 = nullptr;
+    QLineEdit* edtMarkSufText = nullptr;
+    QLabel* lbl2 = nullptr;
+    QComboBox* cbMarkDate = nullptr;
+    QLabel* lbl3 = nullptr;
+    QComboBox* cbMarkTime = nullptr;
+    QLabel* sLabel9 = nullptr;
+    QLineEdit* edtMarkHorPix = nullptr;
+    UpDown* udMarkHorPix = nullptr;
+    QLabel* sLabel10 = nullptr;
+    QLineEdit* edtMarkVerPix = nullptr;
+    UpDown* udMarkVerPix = nullptr;
+    QLabel* sLabel8 = nullptr;
+    QComboBox* cbMarkPosition = nullptr;
+    QPushButton* btnMarkColor = nullptr;
+    QPushButton* btnMarkFont = nullptr;
+
+    // tab 4
+    QLabel* sLabel13 = nullptr;
+    QLabel* sLabel12 = nullptr;
+    QLineEdit* edtHotKeyShow = nullptr;
+    UpDown* udHotKeyShow = nullptr;
+    QLabel* sLabel11 = nullptr;
+    QLineEdit* edtHotKeyCapture = nullptr;
+    UpDown* udHotKeyCapture = nullptr;
+
+    // tab 5
+    QLabel* sLabel18 = nullptr;
+    ImageLabel* img1 = nullptr;
+    QGroupBox* gb2 = nullptr;
+    QCheckBox* chkIncludeCur = nullptr;
+    QCheckBox* ckbSysAutorun = nullptr;
+
+    // non-visual components
+    QTimer* tmrInterval = nullptr;
+    QTimer* tmrTime = nullptr;
+    QTimer* tmrClearMemory = nullptr;
+    int tmrClearMemoryTag = 10;
+    QPixmap ilStartStop[2];
+    MarkFont dlgFont;       // the font the font dialog opens on
+    TColor dlgColor1 = 0;   // the colour the colour dialog opens on
+    MarkFont markFont;      // the watermark font: the font of lblFullMarkText
+
+    TfrmBigImg* frmBigImg() const { return m_bigImg.get(); }
+
+    // ---- helpers shared by every subsystem ----
+    // The message panel (panel 1 of the status bar); each write replaces it.
+    void SetMessage(const QString& text);
+    QString Message() const;
+    // Sets an edit's text from code: the edit's change handler runs once
+    // when, and only when, the text differs. Errors go to the caller.
+    void SetEditText(QLineEdit* edit, const QString& text);
+    // Sets a check box from code: its click handler runs when the state changes.
+    void SetChecked(QCheckBox* box, bool checked);
+    // Which picture btnControl shows: 0 start (idle), 1 stop (running).
+    int ControlImageIndex() const { return m_controlImageIndex; }
+    void SetControlImageIndex(int index);
+    // Applies the watermark font to lblFullMarkText.
+    void ApplyMarkFont();
+    // Stores a setting; a refused write is reported on the message panel.
+    void StoreString(const QString& key, const QString& value);
+    void StoreInteger(const QString& key, int value);
+    // Runs `f` as a way in from Qt: an error shows the error box.
+    void Guard(const std::function<void()>& f);
+
+    const FormatSettings& Formats() const { return m_formats; }
+
+public slots:
+    // ---- handlers ----
+    void FormCreate();
+    void FormClose();
+    void btnExitClick();
+    // shot, schedule, watermark
+    void btnCapClick();
+    void btnControlClick();
+    void tmrIntervalTimer();
+    void edtIntervalChange();
+    void edtMarkPreTextChange();
+    void edtMarkSufTextChange();
+    void cbMarkDateChange();
+    void cbMarkTimeChange();
+    void cbMarkPositionChange();
+    void edtMarkHorPixChange();
+    void edtMarkVerPixChange();
+    void btnMarkColorClick();
+    void btnMarkFontClick();
+    // window rules
+    void tmrTimeTimer();
+    // settings
+    void edtRootSavePathChange();
+    void cbbPicTypeChange();
+    void edtPicQualityChange();
+    void chkIncludeCurClick();
+    // folder commands
+    void btnBrowserFolderClick();
+    void btnOpenRootFolderClick();
+    void btnOpenTodayFolderClick();
+    void btnCleanTodayPicClick();
+    // hotkeys
+    void edtHotKeyShowChange();
+    void edtHotKeyCaptureChange();
+    void WMHotKey(int modifiers, int vk);
+    // autorun, formats, trim
+    void ckbSysAutorunClick();
+    void tmrClearMemoryTimer();
+    // viewer
+    void img1Click();
+
+public:
+    // The digits-only filter of the six numeric edits: `key` becomes the null
+    // character when refused.
+    void edtIntervalKeyPress(QObject* sender, QChar& key);
+    // Rule 4: keeps the countdown numeral centred.
+    void CentreNumeral();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // ---- private operations ----
+    void CaptureScreen();
+    void UpdateMarkLayout();
+    bool ConfirmMsg(const QString& text);
+    void LoadSettings();
+    void BuildTodayPath();
+    void ApplyHotKey(const QString& keyName, QLineEdit* edit, QLineEdit* otherEdit);
+    void ToggleMainWindow();
+    void ApplyAutorun();
+    void ReadLocaleFormats();
+    void SetLocaleFormats();
+
+    void BuildLayout();
+    void ConnectHandlers();
+
+    // ---- state ----
+    quint16 FHotKeyAtom = 0;
+    QString FRootPath;
+    QString FSavePath;
+    qint32 FMarkX = 0;
+    qint32 FMarkY = 0;
+    QString FMarkText;
+    std::unique_ptr<ShotBitmap> FShotBitmap;
+    std::unique_ptr<JpegEncoder> FJpeg;
+    QString FLocaleDateFmt;
+    QString FLocaleTimeFmt;
+    QDateTime FLastAutoShotTime;
+    QDateTime FShotTime;
+
+    Platform m_platform;
+    std::unique_ptr<DialogProvider> m_dialogs;
+    std::unique_ptr<TfrmBigImg> m_bigImg;
+    FormatSettings m_formats;
+    int m_controlImageIndex = 0;
+    // The edits' change handlers, for SetEditText.
+    QHash<QLineEdit*, void (TfrmMain::*)()> m_editHandlers;
+    // Function-key number each hotkey name holds now (0: none).
+    QHash<QString, int> m_heldHotKeys;
+    bool m_closing = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// System-wide key combinations. Modifiers and key codes follow the values the
+// main window expects: MOD_CONTROL is 2, F1 is 0x70 .. F12 is 0x7B.
+class HotkeyService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int ModControl = 2;
+    static constexpr int ModShift = 4;
+    static constexpr int ModAlt = 1;
+    static constexpr int ModWin = 8;
+    static constexpr int VkF1 = 0x70;
+
+    using QObject::QObject;
+    ~HotkeyService() override = default;
+
+    // An id that is the same for the same name and differs between names.
+    virtual quint16 IdForName(const QString& name) = 0;
+    // Takes Ctrl-style combination (modifiers, vk) for `id`. Throws EHotKeyError,
+    // naming the combination, when another program holds it.
+    virtual void Register(quint16 id, int modifiers, int vk) = 0;
+    // Releases one combination taken for `id`; a combination still taken
+    // under another id stays held.
+    virtual void Unregister(quint16 id, int modifiers, int vk) = 0;
+    // Releases every combination taken for `id`.
+    virtual void UnregisterAll(quint16 id) = 0;
+
+signals:
+    // One press of a held combination, on the user-interface thread.
+    void Pressed(int modifiers, int vk);
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Returns the process's freed memory to the system.
+void TrimWorkingSet();

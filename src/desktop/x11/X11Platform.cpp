@@ -1,0 +1,6 @@
+#include "desktop/Platform.h"
+
+Platform CreatePlatform() {
+    Platform p;
+    return p;
+}

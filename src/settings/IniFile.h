@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// One file in the private-profile text form:
+//   [Section]\r\nKey=Value\r\n...
+// Section and key names match without regard to letter case. A key is
+// appended at the end of its section on its first write and replaced in place
+// afterwards; the section line is written with its first key; nothing is ever
+// deleted. Values are stored exactly as given, read back cut to 2,047
+// characters. New files are UTF-8 without a BOM; a file that starts with a
+// UTF-16LE BOM is read and written as UTF-16LE.
+//
+// Every call opens the file afresh; nothing is cached. A write replaces the
+// file through a temporary file in the same folder and a rename, so a crash or
+// a full disk never leaves a half-written file (where the folder itself cannot
+// be written but the file can, the file is rewritten in place).
+class IniFile final {
+public:
+    static constexpr int MaxValueLength = 2047;
+
+    explicit IniFile(QString path);
+
+    const QString& Path() const { return m_path; }
+    // The stored text, or `def` when the key (or the file) is absent.
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // Throws EFileError("Unable to write to <path>") when the file cannot be written.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+
+private:
+    QString m_path;
+};

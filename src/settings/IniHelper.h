@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The four settings operations. Each stands alone: it finds "Config.ini",
+// opens it, reads or writes one value and closes it again.
+//
+// Location: next to the executable when that folder is writable, otherwise
+// $XDG_CONFIG_HOME/snapvane/Config.ini (default ~/.config/snapvane).
+QString ReadIniString(const QString& section, const QString& key, const QString& def);
+// The stored number by the integer reading rule; `def` when the key is
+// absent or its text is no number; -1 when the file cannot be read.
+int ReadIniInteger(const QString& section, const QString& key, int def);
+// True once written; false when the platform refused the write.
+bool WriteIniString(const QString& section, const QString& key, const QString& value);
+bool WriteIniInteger(const QString& section, const QString& key, int value);
+
+// The settings file's full path as the four operations use it.
+QString ConfigFilePath();
+// Tests point the settings at a file of their own; an empty path restores the
+// normal location.
+void SetConfigFilePathForTests(const QString& path);
