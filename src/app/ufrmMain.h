@@ -121,9 +121,9 @@ public:
     QTimer* tmrClearMemory = nullptr;
     int tmrClearMemoryTag = 10;
     QPixmap ilStartStop[2];
-    MarkFont dlgFont;       // the font the font dialog opens on
-    TColor dlgColor1 = 0;   // the colour the colour dialog opens on
-    MarkFont markFont;      // the watermark font: the font of lblFullMarkText
+    MarkFont dlgFont;     // the font the font dialog opens on
+    TColor dlgColor1 = 0; // the colour the colour dialog opens on
+    MarkFont markFont;    // the watermark font: the font of lblFullMarkText
 
     TfrmBigImg* frmBigImg() const { return m_bigImg.get(); }
 

@@ -1,1 +1,167 @@
 #include "support/TestSupport.h"
+
+#include "app/ErrorGuard.h"
+#include "app/ufrmMain.h"
+#include "common/AppError.h"
+#include "desktop/Clock.h"
+#include "settings/IniHelper.h"
+
+#include <QFile>
+#include <QPainter>
+#include <algorithm>
+
+QImage FakeGrabber::Picture(QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            row[x] = qRgb((x * 255) / std::max(1, img.width() - 1),
+                          (y * 255) / std::max(1, img.height() - 1), 96);
+    }
+    QPainter p(&img);
+    p.fillRect(QRect(img.width() / 4, img.height() / 4, img.width() / 8, img.height() / 8),
+               Qt::white);
+    p.fillRect(QRect(img.width() / 2, img.height() / 2, img.width() / 8, img.height() / 8),
+               Qt::black);
+    return img;
+}
+
+void FakeGrabber::Grab(QImage& target) {
+    if (fail)
+        throw AppError(QStringLiteral("screen not readable"));
+    ++grabs;
+    // A fresh copy each time, as a real screen shows no earlier watermark.
+    target = Picture(rect.size());
+}
+
+quint16 FakeHotkeys::IdForName(const QString& name) {
+    return quint16(0xC000 + (qHash(name) & 0x0FFF));
+}
+
+void FakeHotkeys::Register(quint16 id, int modifiers, int vk) {
+    if (takenByOthers.contains(vk))
+        throw EHotKeyError(QStringLiteral("Ctrl+F%1 已被其他程序占用").arg(vk - VkF1 + 1));
+    const Grab g{id, modifiers, vk};
+    if (!held.contains(g))
+        held << g;
+}
+
+void FakeHotkeys::Unregister(quint16 id, int modifiers, int vk) {
+    held.removeAll(Grab{id, modifiers, vk});
+}
+
+void FakeHotkeys::UnregisterAll(quint16 id) {
+    held.erase(std::remove_if(held.begin(), held.end(), [id](const Grab& g) { return g.id == id; }),
+               held.end());
+}
+
+QList<int> FakeHotkeys::HeldNumbers() const {
+    QList<int> numbers;
+    for (const Grab& g : held)
+        if (!numbers.contains(g.vk - VkF1 + 1))
+            numbers << g.vk - VkF1 + 1;
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+bool FakeAutorun::Write(const QString& name, const QString& exePath) {
+    ++writes;
+    if (refuse)
+        throw EAutorunError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    entries[name] = exePath;
+    return true;
+}
+
+bool FakeAutorun::Remove(const QString& name) {
+    ++removes;
+    return entries.remove(name) > 0;
+}
+
+std::optional<TColor> FakeDialogs::PickColor(QWidget*, TColor) {
+    if (colors.empty())
+        return std::nullopt;
+    auto c = colors.front();
+    colors.pop_front();
+    return c;
+}
+
+std::optional<MarkFont> FakeDialogs::PickFont(QWidget*, const MarkFont&) {
+    if (fonts.empty())
+        return std::nullopt;
+    auto f = fonts.front();
+    fonts.pop_front();
+    return f;
+}
+
+QString FakeDialogs::PickFolder(QWidget*, const QString& title) {
+    questions << title;
+    if (folders.empty())
+        return QString();
+    QString f = folders.front();
+    folders.pop_front();
+    return f;
+}
+
+bool FakeDialogs::Confirm(QWidget*, const QString& title, const QString& text) {
+    questions << title + QLatin1Char('|') + text;
+    if (answers.empty())
+        return false;
+    const bool a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+WindowFixture::WindowFixture(const QDateTime& start) : now(start) {
+    SetConfigFilePathForTests(ConfigPath());
+    Clock::SetSourceForTests([this] { return now; });
+    SetErrorBoxForTests([this](const QString& m) { errors << m; });
+}
+
+WindowFixture::~WindowFixture() {
+    SetConfigFilePathForTests(QString());
+    Clock::SetSourceForTests(nullptr);
+    SetErrorBoxForTests(nullptr);
+}
+
+QString WindowFixture::ConfigPath() const {
+    return m_dir.filePath(QStringLiteral("Config.ini"));
+}
+
+void WindowFixture::WriteConfig(const QStringList& lines) {
+    QFile f(ConfigPath());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(ConfigPath()));
+    QByteArray bytes = "[Main]\r\n";
+    for (const QString& l : lines)
+        bytes += l.toUtf8() + "\r\n";
+    f.write(bytes);
+}
+
+QByteArray WindowFixture::ConfigBytes() const {
+    return ReadBytes(ConfigPath());
+}
+
+std::unique_ptr<TfrmMain> WindowFixture::MakeWindow() {
+    Platform p;
+    auto grabber = std::make_unique<FakeGrabber>();
+    auto pointer = std::make_unique<FakePointer>();
+    auto hotkeys = std::make_unique<FakeHotkeys>();
+    auto autorun = std::make_unique<FakeAutorun>();
+    auto shell = std::make_unique<FakeShell>();
+    auto dialogs = std::make_unique<FakeDialogs>();
+    fakes = {grabber.get(), pointer.get(), hotkeys.get(),
+             autorun.get(), shell.get(),   dialogs.get()};
+    p.grabber = std::move(grabber);
+    p.pointer = std::move(pointer);
+    p.hotkeys = std::move(hotkeys);
+    p.autorun = std::move(autorun);
+    p.shell = std::move(shell);
+    return std::make_unique<TfrmMain>(std::move(p), std::move(dialogs));
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}

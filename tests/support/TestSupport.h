@@ -1,0 +1,129 @@
+#pragma once
+
+// Fakes of the platform layer and a fixture for window tests that need no
+// display: a temporary settings file, a fixed clock and captured error boxes.
+
+#include "desktop/Platform.h"
+#include "ui/DialogProvider.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <optional>
+
+class TfrmMain;
+
+// A screen of a fixed size holding a known picture.
+class FakeGrabber final : public ScreenGrabber {
+public:
+    QRect rect{0, 0, 1920, 1080};
+    int grabs = 0;
+    bool fail = false;
+    QRect PrimaryRect() override { return rect; }
+    void Grab(QImage& target) override;
+    // The picture the screen shows (a gradient with a few solid blocks).
+    static QImage Picture(QSize size);
+};
+
+class FakePointer final : public PointerSource {
+public:
+    int draws = 0;
+    void DrawPointer(QImage&, QPoint) override { ++draws; }
+};
+
+class FakeHotkeys final : public HotkeyService {
+public:
+    struct Grab {
+        quint16 id;
+        int modifiers;
+        int vk;
+        bool operator==(const Grab& o) const {
+            return id == o.id && modifiers == o.modifiers && vk == o.vk;
+        }
+    };
+    QList<Grab> held;        // what the program holds now
+    QSet<int> takenByOthers; // vk codes another program holds
+    quint16 IdForName(const QString& name) override;
+    void Register(quint16 id, int modifiers, int vk) override;
+    void Unregister(quint16 id, int modifiers, int vk) override;
+    void UnregisterAll(quint16 id) override;
+    // The function-key numbers held under any id, sorted.
+    QList<int> HeldNumbers() const;
+    void Press(int modifiers, int vk) { emit Pressed(modifiers, vk); }
+};
+
+class FakeAutorun final : public AutorunEntry {
+public:
+    QMap<QString, QString> entries;
+    int writes = 0;
+    int removes = 0;
+    bool refuse = false;
+    bool Write(const QString& name, const QString& exePath) override;
+    bool Remove(const QString& name) override;
+};
+
+class FakeShell final : public ShellOpener {
+public:
+    QStringList opened;
+    void Open(const QString& folder) override { opened << folder; }
+};
+
+class FakeDialogs final : public DialogProvider {
+public:
+    std::deque<std::optional<TColor>> colors;
+    std::deque<std::optional<MarkFont>> fonts;
+    std::deque<QString> folders;
+    std::deque<bool> answers;
+    QStringList questions; // "title|text" of every question asked
+    std::optional<TColor> PickColor(QWidget*, TColor) override;
+    std::optional<MarkFont> PickFont(QWidget*, const MarkFont&) override;
+    QString PickFolder(QWidget*, const QString& title) override;
+    bool Confirm(QWidget*, const QString& title, const QString& text) override;
+};
+
+// The fakes a window is built with; the window owns them, the test keeps
+// pointers to look at them.
+struct FakePlatform {
+    FakeGrabber* grabber = nullptr;
+    FakePointer* pointer = nullptr;
+    FakeHotkeys* hotkeys = nullptr;
+    FakeAutorun* autorun = nullptr;
+    FakeShell* shell = nullptr;
+    FakeDialogs* dialogs = nullptr;
+};
+
+// A temporary folder for "Config.ini" and pictures, a clock fixed at `now`
+// (advanced by hand), and error boxes caught instead of shown.
+class WindowFixture {
+public:
+    explicit WindowFixture(const QDateTime& now = QDateTime(QDate(2015, 12, 22), QTime(9, 5, 3)));
+    ~WindowFixture();
+    WindowFixture(const WindowFixture&) = delete;
+    WindowFixture& operator=(const WindowFixture&) = delete;
+
+    QString Dir() const { return m_dir.path(); }
+    QString ConfigPath() const;
+    // Writes "Config.ini" in the private-profile form from "Key=Value" lines.
+    void WriteConfig(const QStringList& lines);
+    QByteArray ConfigBytes() const;
+
+    // A window built on fakes; FormCreate has run when it returns.
+    std::unique_ptr<TfrmMain> MakeWindow();
+    FakePlatform fakes;
+
+    QDateTime now;
+    QStringList errors; // messages the error box would have shown
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QByteArray ReadBytes(const QString& path);

@@ -1,0 +1,27 @@
+// The window's own rules: the status-bar clock, the digits-only filter and
+// the centring of the countdown numeral.
+#include "app/ufrmMain.h"
+
+#include "desktop/Clock.h"
+
+#include <QLabel>
+
+void TfrmMain::tmrTimeTimer() {
+    statusPanel0->setText(
+        QStringLiteral("时间: ") +
+        FormatDateTime(QStringLiteral("yyyy-MM-dd hh:mm:ss"), Clock::Now(), m_formats));
+}
+
+void TfrmMain::edtIntervalKeyPress(QObject* /*sender*/, QChar& key) {
+    const ushort code = key.unicode();
+    if (code == 8 || (code >= '0' && code <= '9'))
+        return;
+    key = QChar(); // discarded silently
+}
+
+void TfrmMain::CentreNumeral() {
+    lblInterval->adjustSize();
+    // Outer width, frame included; the halving truncates toward zero.
+    const int left = (frameGeometry().width() - lblInterval->width()) / 2 - 20;
+    lblInterval->move(left, lblInterval->y());
+}

@@ -1,0 +1,68 @@
+// The capture countdown: start and stop, the interval, one tick.
+#include "app/ufrmMain.h"
+
+#include "desktop/Clock.h"
+#include "settings/Conversions.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Adds whole milliseconds to a wall-clock stamp, as a calendar sum: a change
+// of daylight saving time in between does not shift the result.
+QDateTime IncMilliSecond(const QDateTime& stamp, qint64 ms) {
+    const QDateTime wall(stamp.date(), stamp.time(), Qt::UTC);
+    const QDateTime sum = wall.addMSecs(ms);
+    return QDateTime(sum.date(), sum.time(), stamp.timeSpec());
+}
+
+} // namespace
+
+void TfrmMain::tmrIntervalTimer() {
+    qint64 n = StrToInt(lblInterval->text());
+    if (n == 1) {
+        if (FLastAutoShotTime == ShotTimeSentinel(m_formats)) {
+            // The first shot of a run takes the clock's time.
+            FLastAutoShotTime = Clock::Now();
+            FShotTime = Clock::Now();
+        } else {
+            // Later ones follow the chain exactly, whatever the clock says.
+            const qint64 seconds = StrToInt(edtInterval->text());
+            FShotTime = IncMilliSecond(FLastAutoShotTime, seconds * 1000);
+            FLastAutoShotTime = FShotTime;
+        }
+        CaptureScreen();
+        lblInterval->setText(edtInterval->text());
+        n = qint64(StrToInt(lblInterval->text())) + 1;
+    }
+    lblInterval->setText(QString::number(n - 1));
+    CentreNumeral();
+}
+
+void TfrmMain::btnControlClick() {
+    if (ControlImageIndex() == 0) {
+        SetControlImageIndex(1);
+        lblInterval->setText(edtInterval->text());
+        tmrInterval->start();
+        StoreString(QStringLiteral("AutoCapture"), QStringLiteral("True"));
+        btnControl->setToolTip(QStringLiteral("点击【停止】自动截屏！"));
+    } else {
+        FLastAutoShotTime = ShotTimeSentinel(m_formats);
+        FShotTime = ShotTimeSentinel(m_formats);
+        SetControlImageIndex(0);
+        lblInterval->setText(edtInterval->text());
+        tmrInterval->stop();
+        StoreString(QStringLiteral("AutoCapture"), QStringLiteral("False"));
+        btnControl->setToolTip(QStringLiteral("点击【开启】自动截屏！"));
+        CentreNumeral();
+    }
+}
+
+void TfrmMain::edtIntervalChange() {
+    StoreString(QStringLiteral("Interval"), edtInterval->text().trimmed());
+    lblInterval->setText(edtInterval->text());
+    CentreNumeral();
+}

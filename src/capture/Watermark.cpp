@@ -1,0 +1,110 @@
+// The watermark line: its text, font and place on the shot, and the preview.
+#include "app/ufrmMain.h"
+
+#include "capture/MarkLayout.h"
+#include "desktop/Clock.h"
+#include "settings/Conversions.h"
+#include "ui/DialogProvider.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+void TfrmMain::UpdateMarkLayout() {
+    // The shot's canvas takes the watermark font and draws glyphs only.
+    FShotBitmap->font = markFont.ToQFont();
+    FShotBitmap->color = TColorToQColor(markFont.color);
+
+    QString datePart;
+    QString timePart;
+    if (cbMarkDate->currentIndex() != 0)
+        datePart = FormatDateTime(cbMarkDate->currentText(), Clock::Now(), m_formats);
+    if (cbMarkTime->currentIndex() != 0)
+        timePart = FormatDateTime(cbMarkTime->currentText(), FShotTime, m_formats);
+    FMarkText = AssembleMarkText(
+        edtMarkPreText->text(), cbMarkDate->currentIndex() != 0 ? &datePart : nullptr,
+        cbMarkTime->currentIndex() != 0 ? &timePart : nullptr, edtMarkSufText->text());
+
+    // The extent is measured on the picture the text is drawn on, so the
+    // preview, the anchor point and the drawn text agree.
+    lblFullMarkText->setText(FMarkText);
+    const QSize extent = FShotBitmap->TextExtent(FMarkText);
+
+    const QSize screen = m_platform.grabber->PrimaryRect().size();
+    const QPoint anchor = AnchorPoint(cbMarkPosition->currentText(), screen, extent);
+    FMarkX = anchor.x();
+    FMarkY = anchor.y();
+    FMarkX += StrToInt(edtMarkHorPix->text());
+    FMarkY += StrToInt(edtMarkVerPix->text());
+
+    // The preview scrolls sideways along a text wider than its box.
+    lblFullMarkText->resize(extent.width() + 1, extent.height());
+}
+
+void TfrmMain::edtMarkPreTextChange() {
+    StoreString(QStringLiteral("MarkPreText"), edtMarkPreText->text());
+    UpdateMarkLayout();
+}
+
+void TfrmMain::edtMarkSufTextChange() {
+    StoreString(QStringLiteral("MarkSufText"), edtMarkSufText->text());
+    UpdateMarkLayout();
+}
+
+void TfrmMain::cbMarkDateChange() {
+    StoreInteger(QStringLiteral("MarkDate"), cbMarkDate->currentIndex());
+    UpdateMarkLayout();
+}
+
+void TfrmMain::cbMarkTimeChange() {
+    StoreInteger(QStringLiteral("MarkTime"), cbMarkTime->currentIndex());
+    UpdateMarkLayout();
+}
+
+void TfrmMain::cbMarkPositionChange() {
+    StoreInteger(QStringLiteral("MarkPosition"), cbMarkPosition->currentIndex());
+    UpdateMarkLayout();
+}
+
+void TfrmMain::edtMarkHorPixChange() {
+    StoreString(QStringLiteral("MarkHorPix"), edtMarkHorPix->text());
+    UpdateMarkLayout();
+}
+
+void TfrmMain::edtMarkVerPixChange() {
+    StoreString(QStringLiteral("MarkVerPix"), edtMarkVerPix->text());
+    UpdateMarkLayout();
+}
+
+void TfrmMain::btnMarkColorClick() {
+    if (const auto chosen = m_dialogs->PickColor(this, dlgColor1)) {
+        dlgColor1 = *chosen;
+        dlgFont.color = *chosen;
+        markFont.color = *chosen;
+        ApplyMarkFont();
+        StoreString(QStringLiteral("MarkColor"), ColorToString(*chosen));
+    }
+    UpdateMarkLayout();
+}
+
+void TfrmMain::btnMarkFontClick() {
+    if (const auto chosen = m_dialogs->PickFont(this, dlgFont)) {
+        const MarkFont& f = *chosen;
+        dlgFont = f;
+        StoreString(QStringLiteral("MarkName"), f.name);
+        StoreInteger(QStringLiteral("MarkSize"), f.size);
+        StoreString(QStringLiteral("MarkColor"), QString::number(f.color));
+        dlgColor1 = f.color;
+        markFont.color = f.color;
+        // Only the first style is stored; the whole set holds until the
+        // program ends.
+        StoreString(QStringLiteral("MarkStyle"), StyleToName(f.styles));
+        markFont.name = f.name;
+        markFont.styles = f.styles;
+        markFont.size = f.size;
+        ApplyMarkFont();
+    }
+    UpdateMarkLayout();
+}

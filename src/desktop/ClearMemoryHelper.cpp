@@ -1,0 +1,10 @@
+#include "desktop/ClearMemoryHelper.h"
+
+#include "desktop/MemoryTrim.h"
+
+#include <QCoreApplication>
+
+void ClearMemory() {
+    TrimWorkingSet();
+    QCoreApplication::processEvents();
+}

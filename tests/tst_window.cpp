@@ -1,0 +1,452 @@
+// The main window on fakes: first start, loading stored settings, the
+// window's own rules and the settings its handlers keep.
+#include "app/ufrmMain.h"
+#include "settings/IniHelper.h"
+#include "settings/SettingsDefaults.h"
+#include "support/TestSupport.h"
+#include "ui/UpDown.h"
+#include "ui/ufrmBigImg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+struct TfrmMainTestAccess {
+    static bool Released(TfrmMain& w) { return !w.FShotBitmap && !w.FJpeg; }
+    static QString RootPath(TfrmMain& w) { return w.FRootPath; }
+};
+
+namespace {
+
+// "name=value" probes of what a control shows: an edit's or label's text, a
+// list's text, a check box's state ("checked"/"unchecked").
+QString shown(TfrmMain& w, const QString& name) {
+    QObject* o = w.findChild<QObject*>(name);
+    if (!o)
+        return QStringLiteral("<no %1>").arg(name);
+    if (auto* e = qobject_cast<QLineEdit*>(o))
+        return e->text();
+    if (auto* l = qobject_cast<QLabel*>(o))
+        return l->text();
+    if (auto* c = qobject_cast<QComboBox*>(o))
+        return QString::number(c->currentIndex()) + QLatin1Char(':') + c->currentText();
+    if (auto* b = qobject_cast<QCheckBox*>(o))
+        return b->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+    if (auto* t = qobject_cast<QTimer*>(o))
+        return t->isActive() ? QStringLiteral("running") : QStringLiteral("stopped");
+    return QStringLiteral("<unreadable %1>").arg(name);
+}
+
+QByteArray crlf(const QStringList& lines) {
+    QByteArray b;
+    for (const QString& l : lines)
+        b += l.toUtf8() + "\r\n";
+    return b;
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartWritesDefaults();
+    void windowShape();
+    void loadingStoredValues_data();
+    void loadingStoredValues();
+    void storedValueEqualToCreationRunsNoHandler();
+    void refusedAutorunEndsLoading();
+    void failedSettingsWriteIsReported();
+    void rootPathIsTrimmed();
+    void keyFilter_data();
+    void keyFilter();
+    void upDownSteps_data();
+    void upDownSteps();
+    void numeralStaysCentred();
+    void clockShowsDateAndTime();
+    void autorunFollowsTheBox();
+    void memoryTrimEveryTenthTick();
+    void closingEndsEverything();
+};
+
+void TestWindow::firstStartWritesDefaults() {
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+
+    const QByteArray expected = crlf({
+        QStringLiteral("[Main]"),
+        QStringLiteral("RootSavePath=") + DefaultRootSavePath(),
+        QStringLiteral("Interval=15"),
+        QStringLiteral("PicQuality=90"),
+        QStringLiteral("MarkPreText="),
+        QStringLiteral("MarkSufText="),
+        QStringLiteral("SysAutorun=True"),
+        QStringLiteral("IncludeCur=True"),
+        QStringLiteral("HotKeyShow=3"),
+        QStringLiteral("HotKeyCapture=4"),
+    });
+    QCOMPARE(fx.ConfigBytes(), expected);
+    QCOMPARE(fx.fakes.autorun->entries.value(QStringLiteral("Snapvane")),
+             QCoreApplication::applicationFilePath());
+
+    const QStringList probes = {
+        QStringLiteral("edtRootSavePath=") + DefaultRootSavePath(),
+        QStringLiteral("edtInterval=15"),
+        QStringLiteral("lblInterval=15"),
+        QStringLiteral("cbbPicType=0:.jpg"),
+        QStringLiteral("edtPicQuality=90"),
+        QStringLiteral("edtMarkPreText="),
+        QStringLiteral("edtMarkSufText="),
+        QStringLiteral("cbMarkDate=1:yyyy-M-d"),
+        QStringLiteral("cbMarkTime=1:HH:mm:ss"),
+        QStringLiteral("cbMarkPosition=0:上左"),
+        QStringLiteral("edtMarkHorPix=0"),
+        QStringLiteral("edtMarkVerPix=0"),
+        QStringLiteral("edtHotKeyShow=3"),
+        QStringLiteral("edtHotKeyCapture=4"),
+        QStringLiteral("chkIncludeCur=checked"),
+        QStringLiteral("ckbSysAutorun=checked"),
+        QStringLiteral("tmrInterval=running"),
+    };
+    for (const QString& p : probes) {
+        const int eq = int(p.indexOf(QLatin1Char('=')));
+        QCOMPARE(shown(*w, p.left(eq)), p.mid(eq + 1));
+    }
+    QCOMPARE(w->ControlImageIndex(), 1);
+    QCOMPARE(w->btnControl->toolTip(), QStringLiteral("点击【停止】自动截屏！"));
+    QCOMPARE(w->markFont, (MarkFont{QStringLiteral("宋体"), 0, 18, 0x0000FF}));
+    QCOMPARE(w->dlgFont, w->markFont);
+    QCOMPARE(w->dlgColor1, 0x0000FF);
+    QCOMPARE(w->pgc1->currentWidget(), w->tsSavePath);
+    QCOMPARE(TfrmMainTestAccess::RootPath(*w), DefaultRootSavePath());
+}
+
+void TestWindow::windowShape() {
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    QCOMPARE(w->windowTitle(), QStringLiteral("青禾快照 Z2015.12"));
+    QCOMPARE(w->size(), QSize(494, 472));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QStringList tabs;
+    for (int i = 0; i < w->pgc1->count(); ++i)
+        tabs << w->pgc1->tabText(i);
+    QCOMPARE(tabs, (QStringList{QStringLiteral("保存目录"), QStringLiteral("图片质量"),
+                                QStringLiteral("水印设置"), QStringLiteral("全局热键"),
+                                QStringLiteral("更多选项")}));
+    QCOMPARE(w->btnControl->geometry(), QRect(350, 311, 139, 139));
+    QCOMPARE(w->edtInterval->geometry(), QRect(5, 327, 93, 24));
+    QCOMPARE(w->udInterval->geometry(), QRect(98, 327, 16, 24));
+    QCOMPARE(w->udMarkVerPix->geometry(), QRect(449, 198, 16, 24));
+    QCOMPARE(w->cbMarkDate->count(), 9);
+    QCOMPARE(w->cbMarkPosition->itemText(6), QStringLiteral("下右"));
+    // Only two controls carry hints.
+    QCOMPARE(w->btnCap->toolTip(), QString());
+    QCOMPARE(w->img1->toolTip(), QStringLiteral("点击看大图"));
+    // The declared colours stand without any style sheet.
+    QCOMPARE(w->palette().color(QPalette::Window), QColor(0x2D, 0x25, 0x25));
+    QCOMPARE(w->edtInterval->palette().color(QPalette::Base), QColor(Qt::black));
+    QCOMPARE(w->edtInterval->palette().color(QPalette::Text), QColor(0x99, 0x89, 0x89));
+    QCOMPARE(w->cbMarkDate->palette().color(QPalette::Text), QColor(0x87, 0x86, 0x86));
+}
+
+void TestWindow::loadingStoredValues_data() {
+    QTest::addColumn<QStringList>("config");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("probes");
+
+    QTest::newRow("AutoCapture yes stops at the truth value")
+        << QStringList{"RootSavePath=/r/", "AutoCapture=yes", "Interval=30"}
+        << "'yes' is not a valid boolean value"
+        << QStringList{"edtRootSavePath=/r/", "edtInterval=10", "chkIncludeCur=unchecked",
+                       "tmrInterval=stopped"};
+    QTest::newRow("AutoCapture -2 runs")
+        << QStringList{"AutoCapture=-2"} << "" << QStringList{"tmrInterval=running"};
+    QTest::newRow("AutoCapture FALSE stops")
+        << QStringList{"AutoCapture=FALSE"} << "" << QStringList{"tmrInterval=stopped"};
+    QTest::newRow("Interval abc is shown, then stops loading")
+        << QStringList{"Interval=abc"} << "''abc'' is not a valid integer value"
+        << QStringList{"edtInterval=abc", "lblInterval=abc", "tmrInterval=stopped",
+                       "edtPicQuality=0"};
+    QTest::newRow("MarkColor red stops before the anchor")
+        << QStringList{"MarkColor=red", "MarkPosition=3", "HotKeyShow=5"}
+        << "''red'' is not a valid integer value"
+        << QStringList{"cbMarkPosition=-1:", "edtHotKeyShow=3", "ckbSysAutorun=unchecked",
+                       "chkIncludeCur=unchecked"};
+    QTest::newRow("SysAutorun true is not True")
+        << QStringList{"SysAutorun=true", "IncludeCur=TRUE"} << ""
+        << QStringList{"ckbSysAutorun=unchecked", "chkIncludeCur=unchecked"};
+    QTest::newRow("PicType 7 selects nothing")
+        << QStringList{"PicType=7"} << "" << QStringList{"cbbPicType=-1:"};
+    QTest::newRow("PicType abc reads 0")
+        << QStringList{"PicType=abc"} << "" << QStringList{"cbbPicType=0:.jpg"};
+    QTest::newRow("PicType 0x1 reads 1")
+        << QStringList{"PicType=0x1"} << "" << QStringList{"cbbPicType=1:.png"};
+    QTest::newRow("empty root stays empty")
+        << QStringList{"RootSavePath="} << "" << QStringList{"edtRootSavePath="};
+    QTest::newRow("margins and position")
+        << QStringList{"MarkHorPix=-10", "MarkVerPix=25", "MarkPosition=6", "MarkDate=8"} << ""
+        << QStringList{"edtMarkHorPix=-10", "edtMarkVerPix=25", "cbMarkPosition=6:下右",
+                       "cbMarkDate=8:yyyy年MM月dd日"};
+    QTest::newRow("a margin that is no number")
+        << QStringList{"MarkHorPix=x1"} << "''x1'' is not a valid integer value"
+        << QStringList{"edtMarkHorPix=x1", "edtMarkVerPix=0", "edtHotKeyShow=3"};
+}
+
+void TestWindow::loadingStoredValues() {
+    QFETCH(QStringList, config);
+    QFETCH(QString, error);
+    QFETCH(QStringList, probes);
+    WindowFixture fx;
+    fx.WriteConfig(config);
+    auto w = fx.MakeWindow();
+    if (error.isEmpty())
+        QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    else
+        QVERIFY2(fx.errors.contains(error), qPrintable(fx.errors.join('\n')));
+    for (const QString& p : probes) {
+        const int eq = int(p.indexOf(QLatin1Char('=')));
+        QCOMPARE(shown(*w, p.left(eq)), p.mid(eq + 1));
+    }
+}
+
+void TestWindow::storedValueEqualToCreationRunsNoHandler() {
+    WindowFixture fx;
+    fx.WriteConfig({QStringLiteral("MarkHorPix=0"), QStringLiteral("MarkStyle=fsBold"),
+                    QStringLiteral("MarkColor=$000080FF")});
+    auto w = fx.MakeWindow();
+    // "0" equals the edit's text at creation: nothing is written back, and the
+    // stored lines keep their places.
+    const QByteArray bytes = fx.ConfigBytes();
+    QVERIFY(bytes.startsWith("[Main]\r\nMarkHorPix=0\r\nMarkStyle=fsBold\r\n"));
+    QCOMPARE(bytes.count("MarkHorPix="), 1);
+    QCOMPARE(w->markFont.styles, int(fsBold));
+    QCOMPARE(w->markFont.color, 0x000080FF);
+    QVERIFY(w->lblFullMarkText->font().bold());
+}
+
+void TestWindow::refusedAutorunEndsLoading() {
+    WindowFixture fx;
+    // The fake refuses from the first write on: build, then look at what the
+    // loading did before the refusal.
+    fx.WriteConfig({QStringLiteral("IncludeCur=True")});
+    Platform p;
+    auto autorun = std::make_unique<FakeAutorun>();
+    autorun->refuse = true;
+    auto w = std::make_unique<TfrmMain>(
+        [&] {
+            p.grabber = std::make_unique<FakeGrabber>();
+            p.pointer = std::make_unique<FakePointer>();
+            p.hotkeys = std::make_unique<FakeHotkeys>();
+            p.autorun = std::move(autorun);
+            p.shell = std::make_unique<FakeShell>();
+            return std::move(p);
+        }(),
+        std::make_unique<FakeDialogs>());
+    QVERIFY2(fx.errors.contains(QStringLiteral("Failed to set data for 'Snapvane'")),
+             qPrintable(fx.errors.join('\n')));
+    QVERIFY(fx.ConfigBytes().contains("SysAutorun=True\r\n"));
+    QCOMPARE(shown(*w, QStringLiteral("chkIncludeCur")), QStringLiteral("unchecked"));
+    // The rest of the start-up still ran.
+    QCOMPARE(w->pgc1->currentWidget(), w->tsSavePath);
+}
+
+void TestWindow::failedSettingsWriteIsReported() {
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    // A file stands where the settings folder must be.
+    QFile blocker(fx.Dir() + QStringLiteral("/blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = fx.Dir() + QStringLiteral("/blocker/Config.ini");
+    SetConfigFilePathForTests(path);
+    QTest::keyClicks(w->edtMarkPreText, QStringLiteral("A"));
+    QCOMPARE(w->Message(), QStringLiteral("设置保存失败: ") + path);
+    QCOMPARE(w->edtMarkPreText->text(), QStringLiteral("A")); // the control keeps its value
+    QVERIFY(fx.errors.isEmpty());
+}
+
+void TestWindow::rootPathIsTrimmed() {
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    w->edtRootSavePath->clear();
+    QTest::keyClicks(w->edtRootSavePath, QStringLiteral(" /data/shots/ "));
+    QCOMPARE(TfrmMainTestAccess::RootPath(*w), QStringLiteral("/data/shots/"));
+    QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("RootSavePath"), QString()),
+             QStringLiteral("/data/shots/"));
+}
+
+void TestWindow::keyFilter_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("digits pass") << "42"
+                                 << "1042";
+    QTest::newRow("letter, minus, point, blank vanish") << "a-. "
+                                                        << "10";
+    QTest::newRow("Chinese vanishes") << "五"
+                                      << "10";
+}
+
+void TestWindow::keyFilter() {
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    for (QLineEdit* e : {w->edtInterval, w->edtPicQuality, w->edtMarkHorPix, w->edtMarkVerPix,
+                         w->edtHotKeyShow, w->edtHotKeyCapture}) {
+        w->SetEditText(e, QStringLiteral("10"));
+        e->setCursorPosition(int(e->text().size()));
+        QTest::keyClicks(e, typed);
+        QCOMPARE(e->text(), result);
+    }
+    // Backspace is a character and passes; Delete is no character and still
+    // deletes; a shortcut that arrives as a control character is discarded.
+    QLineEdit* e = w->edtInterval;
+    w->SetEditText(e, QStringLiteral("123"));
+    e->setCursorPosition(3);
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QCOMPARE(e->text(), QStringLiteral("12"));
+    e->setCursorPosition(0);
+    QTest::keyClick(e, Qt::Key_Delete);
+    QCOMPARE(e->text(), QStringLiteral("2"));
+    QChar ctrlV(0x16);
+    w->edtIntervalKeyPress(e, ctrlV);
+    QVERIFY(ctrlV.isNull());
+    QChar bs(8);
+    w->edtIntervalKeyPress(e, bs);
+    QCOMPARE(bs, QChar(8));
+}
+
+void TestWindow::upDownSteps_data() {
+    QTest::addColumn<QString>("updown");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("999 up gives 1000, no grouping") << "udInterval"
+                                                    << "999" << 1 << "1000";
+    QTest::newRow("stops at 1") << "udInterval"
+                                << "1" << -1 << "1";
+    QTest::newRow("stops at the maximum") << "udInterval"
+                                          << "10000000" << 1 << "10000000";
+    QTest::newRow("typed 0 steps from the last position") << "udInterval"
+                                                          << "0" << 1 << "16";
+    QTest::newRow("negative margin from the arrows") << "udMarkHorPix"
+                                                     << "0" << -1 << "-1";
+    QTest::newRow("-999 down gives -1000") << "udMarkVerPix"
+                                           << "-999" << -1 << "-1000";
+    QTest::newRow("margin stops at -1000") << "udMarkVerPix"
+                                           << "-1000" << -1 << "-1000";
+    QTest::newRow("hotkey stops at 12") << "udHotKeyShow"
+                                        << "12" << 1 << "12";
+}
+
+void TestWindow::upDownSteps() {
+    QFETCH(QString, updown);
+    QFETCH(QString, start);
+    QFETCH(int, steps);
+    QFETCH(QString, result);
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    auto* ud = w->findChild<UpDown*>(updown);
+    QVERIFY(ud);
+    QLineEdit* edit = w->findChild<QLineEdit*>(QStringLiteral("edt") + updown.mid(2));
+    QVERIFY(edit);
+    w->SetEditText(edit, start);
+    for (int i = 0; i < std::abs(steps); ++i)
+        steps > 0 ? ud->StepUp() : ud->StepDown();
+    QCOMPARE(edit->text(), result);
+    // The arrow keys in the edit step too, and the step runs the handler.
+    w->SetEditText(w->edtInterval, QStringLiteral("5"));
+    QTest::keyClick(w->edtInterval, Qt::Key_Up);
+    QCOMPARE(w->edtInterval->text(), QStringLiteral("6"));
+    QTest::keyClick(w->edtInterval, Qt::Key_Down);
+    QTest::keyClick(w->edtInterval, Qt::Key_Down);
+    QCOMPARE(w->edtInterval->text(), QStringLiteral("4"));
+    QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("Interval"), QString()),
+             QStringLiteral("4"));
+}
+
+void TestWindow::numeralStaysCentred() {
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    for (const QString& text :
+         {QStringLiteral("7"), QStringLiteral("12345"), QStringLiteral("0")}) {
+        w->SetEditText(w->edtInterval, text);
+        QCOMPARE(w->lblInterval->text(), text);
+        const int expected = (w->frameGeometry().width() - w->lblInterval->width()) / 2 - 20;
+        QCOMPARE(w->lblInterval->x(), expected);
+    }
+    // A wider text gives a wider numeral further left.
+    w->SetEditText(w->edtInterval, QStringLiteral("1"));
+    const int narrowX = w->lblInterval->x();
+    w->SetEditText(w->edtInterval, QStringLiteral("1000"));
+    QVERIFY(w->lblInterval->x() < narrowX);
+}
+
+void TestWindow::clockShowsDateAndTime() {
+    WindowFixture fx(QDateTime(QDate(2016, 1, 1), QTime(0, 0, 0)));
+    auto w = fx.MakeWindow();
+    QCOMPARE(w->statusPanel0->text(), QString()); // empty until the first tick
+    w->tmrTimeTimer();
+    QCOMPARE(w->statusPanel0->text(), QStringLiteral("时间: 2016-01-01 00:00:00"));
+    fx.now = QDateTime(QDate(2015, 12, 22), QTime(9, 5, 3));
+    w->tmrTimeTimer();
+    QCOMPARE(w->statusPanel0->text(), QStringLiteral("时间: 2015-12-22 09:05:03"));
+}
+
+void TestWindow::autorunFollowsTheBox() {
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    QVERIFY(fx.fakes.autorun->entries.contains(QStringLiteral("Snapvane")));
+    w->ckbSysAutorun->click();
+    QVERIFY(!fx.fakes.autorun->entries.contains(QStringLiteral("Snapvane")));
+    QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("SysAutorun"), QString()),
+             QStringLiteral("False"));
+    w->ckbSysAutorun->click();
+    QCOMPARE(fx.fakes.autorun->entries.value(QStringLiteral("Snapvane")),
+             QCoreApplication::applicationFilePath());
+    QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("SysAutorun"), QString()),
+             QStringLiteral("True"));
+
+    // Stored "False" leaves an entry made by hand alone.
+    WindowFixture fx2;
+    fx2.WriteConfig({QStringLiteral("SysAutorun=False")});
+    auto w2 = fx2.MakeWindow();
+    QCOMPARE(fx2.fakes.autorun->writes + fx2.fakes.autorun->removes, 0);
+}
+
+void TestWindow::memoryTrimEveryTenthTick() {
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    QCOMPARE(w->tmrClearMemoryTag, 10);
+    for (int i = 0; i < 9; ++i)
+        w->tmrClearMemoryTimer();
+    QCOMPARE(w->tmrClearMemoryTag, 1);
+    w->tmrClearMemoryTimer(); // the tenth tick trims and starts over
+    QCOMPARE(w->tmrClearMemoryTag, 10);
+}
+
+void TestWindow::closingEndsEverything() {
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    w->img1Click();
+    QVERIFY(w->frmBigImg()->isVisible());
+    QCOMPARE(w->frmBigImg()->size(), QSize(483, 321));
+    QVERIFY(!fx.fakes.hotkeys->held.isEmpty());
+    w->btnExitClick();
+    QVERIFY(TfrmMainTestAccess::Released(*w));
+    QVERIFY(fx.fakes.hotkeys->held.isEmpty());
+    QVERIFY(!w->frmBigImg()->isVisible());
+    QVERIFY(!w->tmrInterval->isActive());
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
