@@ -22,9 +22,12 @@ public:
     explicit IniFile(QString path);
 
     const QString& Path() const { return m_path; }
-    // The stored text, or `def` when the key (or the file) is absent.
+    // The stored text, or `def` when the key (or the file) is absent. Throws
+    // EFileError when a file is there but cannot be read.
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
-    // Throws EFileError("Unable to write to <path>") when the file cannot be written.
+    // Throws EFileError("Unable to write to <path>") when the file cannot be written,
+    // and likewise, leaving the file as it was, for a value or name holding a line
+    // break (or a key with "=", a section with "]"): it could not be read back.
     void WriteString(const QString& section, const QString& key, const QString& value);
 
 private:

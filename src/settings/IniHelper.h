@@ -17,6 +17,8 @@ bool WriteIniInteger(const QString& section, const QString& key, int value);
 
 // The settings file's full path as the four operations use it.
 QString ConfigFilePath();
+// The location rule for an executable in `appDir`.
+QString ConfigFilePathIn(const QString& appDir);
 // Tests point the settings at a file of their own; an empty path restores the
 // normal location.
 void SetConfigFilePathForTests(const QString& path);

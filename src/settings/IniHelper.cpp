@@ -1,0 +1,81 @@
+#include "settings/IniHelper.h"
+
+#include "settings/Conversions.h"
+#include "settings/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+
+QString& testPath() {
+    static QString path;
+    return path;
+}
+
+QString configHome() {
+    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return xdg;
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
+// Errors of any kind while the file is made or used turn into the
+// operation's failure result; the callers never look further.
+template <typename T, typename F> T orFailure(T failure, F&& operation) {
+    try {
+        return operation();
+    } catch (const std::exception&) {
+        return failure;
+    }
+}
+
+} // namespace
+
+QString ConfigFilePathIn(const QString& appDir) {
+    // QFileInfo::isWritable() asks the system (access W_OK), so a read-only
+    // mount counts as not writable as well.
+    const QFileInfo dir(appDir);
+    if (dir.isDir() && dir.isWritable())
+        return QDir(appDir).filePath(QStringLiteral("Config.ini"));
+    return configHome() + QStringLiteral("/snapvane/Config.ini");
+}
+
+QString ConfigFilePath() {
+    if (!testPath().isEmpty())
+        return testPath();
+    return ConfigFilePathIn(QCoreApplication::applicationDirPath());
+}
+
+void SetConfigFilePathForTests(const QString& path) {
+    testPath() = path;
+}
+
+QString ReadIniString(const QString& section, const QString& key, const QString& def) {
+    return orFailure(QString(),
+                     [&] { return IniFile(ConfigFilePath()).ReadString(section, key, def); });
+}
+
+int ReadIniInteger(const QString& section, const QString& key, int def) {
+    return orFailure(-1, [&] {
+        return ReadIntegerText(IniFile(ConfigFilePath()).ReadString(section, key, QString()), def);
+    });
+}
+
+bool WriteIniString(const QString& section, const QString& key, const QString& value) {
+    return orFailure(false, [&] {
+        const QString path = ConfigFilePath();
+        // The per-user folder may not exist yet; a failure here shows in the write.
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        IniFile(path).WriteString(section, key, value);
+        return true;
+    });
+}
+
+bool WriteIniInteger(const QString& section, const QString& key, int value) {
+    return WriteIniString(section, key, QString::number(value));
+}
