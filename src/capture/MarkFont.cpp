@@ -1,0 +1,55 @@
+#include "capture/MarkFont.h"
+
+#include <QtGlobal>
+
+namespace {
+
+// a * b / c rounded half away from zero, as the platform's MulDiv rounds.
+int MulDiv(int a, int b, int c) {
+    const qint64 n = qint64(a) * b;
+    qint64 q = n / c;
+    const qint64 r = n % c;
+    if (2 * (r < 0 ? -r : r) >= c)
+        q += (n < 0) ? -1 : 1;
+    return int(q);
+}
+
+} // namespace
+
+QFont MarkFont::ToQFont() const {
+    QFont font;
+    font.setFamily(name);
+    // A size stored as negative names the same height; zero would be no font.
+    const int px = PointsToPixels(size < 0 ? -size : size);
+    font.setPixelSize(px < 1 ? 1 : px);
+    font.setBold((styles & fsBold) != 0);
+    font.setItalic((styles & fsItalic) != 0);
+    font.setUnderline((styles & fsUnderline) != 0);
+    font.setStrikeOut((styles & fsStrikeOut) != 0);
+    return font;
+}
+
+void MarkFont::SetFrom(const QFont& font) {
+    name = font.family();
+    styles = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
+             (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0);
+    if (font.pixelSize() > 0)
+        size = PixelsToPoints(font.pixelSize());
+    else if (font.pointSizeF() > 0)
+        size = qRound(font.pointSizeF());
+}
+
+int PointsToPixels(int points) {
+    return MulDiv(points, 96, 72);
+}
+
+int PixelsToPoints(int pixels) {
+    return MulDiv(pixels, 72, 96);
+}
+
+void InstallFontSubstitutions() {
+    // Noto CJK also covers the Chinese text that a Latin face lacks.
+    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+}

@@ -1,0 +1,261 @@
+#include "capture/ShotFiles.h"
+#include "common/AppError.h"
+
+#include <QtTest>
+
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return f.readAll();
+}
+
+void WriteText(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// Lowers the file-size limit of this process for one scope, with the signal
+// that would end the process ignored, so a write past the limit fails with
+// EFBIG as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+} // namespace
+
+class TestShotFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fileName_data();
+    void fileName();
+    void dayFolder_data();
+    void dayFolder();
+    void clampQuality_data();
+    void clampQuality();
+    void forceDirectories();
+    void forceDirectoriesBlocked_data();
+    void forceDirectoriesBlocked();
+    void writeCreatesAndOverwrites();
+    void writeUnderShotName();
+    void writeFailsOnFolder();
+    void writeFailsInMissingFolder();
+    void writeFailsWhenDiskFull();
+};
+
+void TestShotFiles::fileName_data() {
+    QTest::addColumn<QDateTime>("shot");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("expected");
+
+    const QDate day(2015, 12, 22);
+    QTest::newRow("jpg") << QDateTime(day, QTime(14, 5, 9)) << ".jpg"
+                         << "14：05：09.jpg";
+    QTest::newRow("png") << QDateTime(day, QTime(14, 5, 9)) << ".png"
+                         << "14：05：09.png";
+    QTest::newRow("no type") << QDateTime(day, QTime(14, 5, 9)) << ""
+                             << "14：05：09";
+    QTest::newRow("midnight") << QDateTime(day, QTime(0, 0)) << ".bmp"
+                              << "00：00：00.bmp";
+    QTest::newRow("last second") << QDateTime(day, QTime(23, 59, 59, 999)) << ".jpg"
+                                 << "23：59：59.jpg";
+}
+
+void TestShotFiles::fileName() {
+    QFETCH(QDateTime, shot);
+    QFETCH(QString, type);
+    QFETCH(QString, expected);
+    const QString name = ShotFileName(shot, type);
+    QCOMPARE(name, expected);
+    QVERIFY(!name.contains(QLatin1Char(':')));
+}
+
+void TestShotFiles::dayFolder_data() {
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("root with separator")
+        << "/tmp/x/" << QDate(2015, 12, 22) << "/tmp/x//2015-12-22/";
+    QTest::newRow("root without separator")
+        << "/tmp/x" << QDate(2015, 12, 22) << "/tmp/x/2015-12-22/";
+    QTest::newRow("empty root") << "" << QDate(2015, 12, 22) << "/2015-12-22/";
+    QTest::newRow("single digits padded") << "r" << QDate(2016, 1, 2) << "r/2016-01-02/";
+}
+
+void TestShotFiles::dayFolder() {
+    QFETCH(QString, root);
+    QFETCH(QDate, day);
+    QFETCH(QString, expected);
+    QCOMPARE(DayFolder(root, day), expected);
+}
+
+void TestShotFiles::clampQuality_data() {
+    QTest::addColumn<int>("in");
+    QTest::addColumn<int>("out");
+    QTest::newRow("0") << 0 << 1;
+    QTest::newRow("negative") << -5 << 1;
+    QTest::newRow("minimum int") << INT_MIN << 1;
+    QTest::newRow("1") << 1 << 1;
+    QTest::newRow("75") << 75 << 75;
+    QTest::newRow("100") << 100 << 100;
+    QTest::newRow("250") << 250 << 100;
+    QTest::newRow("maximum int") << INT_MAX << 100;
+}
+
+void TestShotFiles::clampQuality() {
+    QFETCH(int, in);
+    QFETCH(int, out);
+    QCOMPARE(ClampQuality(in), out);
+}
+
+void TestShotFiles::forceDirectories() {
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    // A day folder under a root that ends in a separator, several levels missing.
+    const QString folder = DayFolder(tmp.path() + QLatin1String("/a/b/"), QDate(2015, 12, 22));
+    QVERIFY(ForceDirectories(folder));
+    QVERIFY(QFileInfo(tmp.path() + QLatin1String("/a/b/2015-12-22")).isDir());
+    // Again, now that it exists.
+    QVERIFY(ForceDirectories(folder));
+}
+
+void TestShotFiles::forceDirectoriesBlocked_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("file is the folder") << "day"
+                                        << "day/";
+    QTest::newRow("file is a parent") << "root"
+                                      << "root/2015-12-22/";
+}
+
+void TestShotFiles::forceDirectoriesBlocked() {
+    QFETCH(QString, file);
+    QFETCH(QString, folder);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    WriteText(tmp.filePath(file), "x");
+    QVERIFY(!ForceDirectories(tmp.path() + QLatin1Char('/') + folder));
+    QVERIFY(QFileInfo(tmp.filePath(file)).isFile());
+}
+
+void TestShotFiles::writeCreatesAndOverwrites() {
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("shot.jpg"));
+
+    const QByteArray first(100000, 'a');
+    WriteFileAtomically(path, first.constData(), std::size_t(first.size()));
+    QCOMPARE(ReadAll(path), first);
+
+    // A shorter picture replaces the whole file, not just its beginning.
+    const QByteArray second("second");
+    WriteFileAtomically(path, second.constData(), std::size_t(second.size()));
+    QCOMPARE(ReadAll(path), second);
+
+    WriteFileAtomically(path, "", 0);
+    QVERIFY(QFileInfo(path).exists());
+    QCOMPARE(QFileInfo(path).size(), 0);
+
+    QCOMPARE(Entries(tmp.path()), QStringList{QStringLiteral("shot.jpg")});
+}
+
+void TestShotFiles::writeUnderShotName() {
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString folder = DayFolder(tmp.path(), QDate(2015, 12, 22));
+    QVERIFY(ForceDirectories(folder));
+    const QString path = folder + ShotFileName(QDateTime(QDate(2015, 12, 22), QTime(14, 5, 9)),
+                                               QStringLiteral(".jpg"));
+    WriteFileAtomically(path, "jpeg", 4);
+    QCOMPARE(Entries(folder), QStringList{QStringLiteral("14：05：09.jpg")});
+    QCOMPARE(ReadAll(path), QByteArray("jpeg"));
+}
+
+void TestShotFiles::writeFailsOnFolder() {
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("14：05：09.jpg"));
+    QVERIFY(QDir().mkdir(path));
+    try {
+        WriteFileAtomically(path, "data", 4);
+        QFAIL("no error");
+    } catch (const EFileError& e) {
+        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+    }
+    QVERIFY(QFileInfo(path).isDir());
+    QCOMPARE(Entries(tmp.path()), QStringList{QStringLiteral("14：05：09.jpg")});
+    QVERIFY(Entries(path).isEmpty());
+}
+
+void TestShotFiles::writeFailsInMissingFolder() {
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("missing/shot.jpg"));
+    QVERIFY_THROWS_EXCEPTION(EFileError, WriteFileAtomically(path, "data", 4));
+    QVERIFY(Entries(tmp.path()).isEmpty());
+}
+
+void TestShotFiles::writeFailsWhenDiskFull() {
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("shot.jpg"));
+    const QByteArray old("the previous picture");
+    WriteText(path, old);
+
+    const QByteArray big(64 * 1024, 'z');
+    QString message;
+    bool thrown = false;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.ok());
+        try {
+            WriteFileAtomically(path, big.constData(), std::size_t(big.size()));
+        } catch (const EFileError& e) {
+            thrown = true;
+            message = e.message();
+        }
+    }
+    QVERIFY(thrown);
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(message));
+    // The old picture stays whole and no partial file is left beside it.
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(Entries(tmp.path()), QStringList{QStringLiteral("shot.jpg")});
+}
+
+QTEST_GUILESS_MAIN(TestShotFiles)
+#include "tst_shotfiles.moc"
