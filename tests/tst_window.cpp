@@ -4,12 +4,14 @@
 #include "settings/IniHelper.h"
 #include "settings/SettingsDefaults.h"
 #include "support/TestSupport.h"
+#include "ui/ImageLabel.h"
 #include "ui/UpDown.h"
 #include "ui/ufrmBigImg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -197,8 +199,8 @@ void TestWindow::loadingStoredValues_data() {
         << QStringList{"edtMarkHorPix=-10", "edtMarkVerPix=25", "cbMarkPosition=6:下右",
                        "cbMarkDate=8:yyyy年MM月dd日"};
     QTest::newRow("a margin that is no number")
-        << QStringList{"MarkHorPix=x1"} << "''x1'' is not a valid integer value"
-        << QStringList{"edtMarkHorPix=x1", "edtMarkVerPix=0", "edtHotKeyShow=3"};
+        << QStringList{"MarkHorPix=a5"} << "''a5'' is not a valid integer value"
+        << QStringList{"edtMarkHorPix=a5", "edtMarkVerPix=0", "edtHotKeyShow=3"};
 }
 
 void TestWindow::loadingStoredValues() {
@@ -304,7 +306,10 @@ void TestWindow::keyFilter() {
                          w->edtHotKeyShow, w->edtHotKeyCapture}) {
         w->SetEditText(e, QStringLiteral("10"));
         e->setCursorPosition(int(e->text().size()));
-        QTest::keyClicks(e, typed);
+        for (QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(e, &press);
+        }
         QCOMPARE(e->text(), result);
     }
     // Backspace is a character and passes; Delete is no character and still

@@ -2,6 +2,7 @@
 
 #include "app/ErrorGuard.h"
 #include "capture/MarkFont.h"
+#include "ui/Theme.h"
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Snapvane"));
@@ -9,6 +10,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // The program ends when its main window closes, and only then.
     setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
+    ApplyDarkTheme(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

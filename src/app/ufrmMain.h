@@ -6,6 +6,7 @@
 #include "capture/ShotBitmap.h"
 #include "desktop/Platform.h"
 #include "settings/Conversions.h"
+#include "ui/DialogProvider.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -25,7 +26,6 @@ class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
-class DialogProvider;
 class ImageLabel;
 class TfrmBigImg;
 class UpDown;

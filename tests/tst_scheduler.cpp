@@ -1,0 +1,186 @@
+// The capture countdown with a fake clock and a fake screen: which ticks
+// shoot, how the shots are stamped, and what edits, failures and restarts do.
+#include "app/ufrmMain.h"
+#include "support/TestSupport.h"
+#include <QPushButton>
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+struct TfrmMainTestAccess {
+    static QDateTime ShotTime(TfrmMain& w) { return w.FShotTime; }
+    static QDateTime LastAutoShotTime(TfrmMain& w) { return w.FLastAutoShotTime; }
+};
+
+namespace {
+
+const QDateTime kStart(QDate(2015, 12, 22), QTime(9, 0, 0, 250));
+
+// A window whose pictures go into the fixture's folder, idle, interval `n`.
+std::unique_ptr<TfrmMain> idleWindow(WindowFixture& fx, const QString& interval) {
+    fx.WriteConfig({QStringLiteral("RootSavePath=") + fx.Dir() + QStringLiteral("/shots"),
+                    QStringLiteral("AutoCapture=False"), QStringLiteral("Interval=") + interval});
+    auto w = fx.MakeWindow();
+    if (!fx.errors.isEmpty())
+        qWarning() << fx.errors;
+    return w;
+}
+
+// One tick, one second later on the clock.
+void tick(WindowFixture& fx, TfrmMain& w) {
+    fx.now = fx.now.addSecs(1);
+    w.Guard([&] { w.tmrIntervalTimer(); });
+}
+
+} // namespace
+
+class TestScheduler : public QObject {
+    Q_OBJECT
+private slots:
+    void shotsOnEveryIntervalthTick();
+    void editWhileRunningRestartsCountdownNotChain();
+    void intervalZeroCountsBelowZero();
+    void failedShotKeepsNumeralAndAdvancesChain();
+    void stopAndStartBeginsNewChain();
+    void restoredRunIsANewRun();
+    void notANumberFailsEveryTick();
+};
+
+void TestScheduler::shotsOnEveryIntervalthTick() {
+    WindowFixture fx(kStart);
+    auto w = idleWindow(fx, QStringLiteral("10"));
+    w->btnControlClick();
+    QVERIFY(w->tmrInterval->isActive());
+    QCOMPARE(w->lblInterval->text(), QStringLiteral("10"));
+    QStringList numerals;
+    for (int i = 0; i < 9; ++i) {
+        tick(fx, *w);
+        numerals << w->lblInterval->text();
+    }
+    QCOMPARE(numerals.join(' '), QStringLiteral("9 8 7 6 5 4 3 2 1"));
+    QCOMPARE(fx.fakes.grabber->grabs, 0);
+    tick(fx, *w); // the tenth tick shoots, stamped with the clock
+    QCOMPARE(fx.fakes.grabber->grabs, 1);
+    QCOMPARE(w->lblInterval->text(), QStringLiteral("10"));
+    const QDateTime first = TfrmMainTestAccess::ShotTime(*w);
+    QCOMPARE(first, fx.now);
+    // The clock runs late by 3.5 s; the stamps keep their spacing.
+    fx.now = fx.now.addMSecs(3500);
+    for (int i = 0; i < 10; ++i)
+        tick(fx, *w);
+    QCOMPARE(fx.fakes.grabber->grabs, 2);
+    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), first.addSecs(10));
+    QCOMPARE(TfrmMainTestAccess::LastAutoShotTime(*w), first.addSecs(10));
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+}
+
+void TestScheduler::editWhileRunningRestartsCountdownNotChain() {
+    WindowFixture fx(kStart);
+    auto w = idleWindow(fx, QStringLiteral("10"));
+    w->btnControlClick();
+    for (int i = 0; i < 10; ++i)
+        tick(fx, *w);
+    const QDateTime first = TfrmMainTestAccess::ShotTime(*w);
+    for (int i = 0; i < 6; ++i)
+        tick(fx, *w);
+    QCOMPARE(w->lblInterval->text(), QStringLiteral("4"));
+    w->SetEditText(w->edtInterval, QStringLiteral("30"));
+    QCOMPARE(w->lblInterval->text(), QStringLiteral("30"));
+    for (int i = 0; i < 29; ++i)
+        tick(fx, *w);
+    QCOMPARE(fx.fakes.grabber->grabs, 1);
+    tick(fx, *w);
+    QCOMPARE(fx.fakes.grabber->grabs, 2);
+    // About 36 seconds passed; the stamp is exactly 30 after the previous one.
+    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), first.addSecs(30));
+}
+
+void TestScheduler::intervalZeroCountsBelowZero() {
+    WindowFixture fx(kStart);
+    auto w = idleWindow(fx, QStringLiteral("0"));
+    w->btnControlClick();
+    QCOMPARE(w->lblInterval->text(), QStringLiteral("0"));
+    QStringList numerals;
+    for (int i = 0; i < 3; ++i) {
+        tick(fx, *w);
+        numerals << w->lblInterval->text();
+    }
+    QCOMPARE(numerals.join(' '), QStringLiteral("-1 -2 -3"));
+    QCOMPARE(fx.fakes.grabber->grabs, 0);
+}
+
+void TestScheduler::failedShotKeepsNumeralAndAdvancesChain() {
+    WindowFixture fx(kStart);
+    auto w = idleWindow(fx, QStringLiteral("2"));
+    w->btnControlClick();
+    tick(fx, *w);
+    tick(fx, *w);
+    QCOMPARE(fx.fakes.grabber->grabs, 1);
+    const QDateTime first = TfrmMainTestAccess::ShotTime(*w);
+    tick(fx, *w);
+    fx.fakes.grabber->fail = true;
+    tick(fx, *w); // due, and fails
+    QCOMPARE(fx.errors.size(), 1);
+    QCOMPARE(w->lblInterval->text(), QStringLiteral("1"));
+    QCOMPARE(TfrmMainTestAccess::LastAutoShotTime(*w), first.addSecs(2));
+    QVERIFY(w->tmrInterval->isActive()); // the scheduler keeps running
+    fx.fakes.grabber->fail = false;
+    tick(fx, *w); // tries again at once, one interval further on
+    QCOMPARE(fx.fakes.grabber->grabs, 2);
+    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), first.addSecs(4));
+    QCOMPARE(w->lblInterval->text(), QStringLiteral("2"));
+}
+
+void TestScheduler::stopAndStartBeginsNewChain() {
+    WindowFixture fx(kStart);
+    auto w = idleWindow(fx, QStringLiteral("1"));
+    w->btnControlClick();
+    tick(fx, *w);
+    tick(fx, *w);
+    const QDateTime second = TfrmMainTestAccess::ShotTime(*w);
+    w->btnControlClick(); // stop
+    QVERIFY(!w->tmrInterval->isActive());
+    QCOMPARE(w->ControlImageIndex(), 0);
+    QCOMPARE(w->btnControl->toolTip(), QStringLiteral("点击【开启】自动截屏！"));
+    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), ShotTimeSentinel(w->Formats()));
+    fx.now = fx.now.addSecs(100);
+    w->btnControlClick(); // start
+    QCOMPARE(w->btnControl->toolTip(), QStringLiteral("点击【停止】自动截屏！"));
+    tick(fx, *w);
+    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), fx.now);
+    QVERIFY(TfrmMainTestAccess::ShotTime(*w) != second.addSecs(1));
+    QVERIFY(fx.ConfigBytes().contains("AutoCapture=True\r\n"));
+}
+
+void TestScheduler::restoredRunIsANewRun() {
+    WindowFixture fx(kStart);
+    fx.WriteConfig({QStringLiteral("RootSavePath=") + fx.Dir(), QStringLiteral("Interval=3")});
+    auto w = fx.MakeWindow();
+    QVERIFY(w->tmrInterval->isActive());
+    QCOMPARE(w->ControlImageIndex(), 1);
+    QCOMPARE(TfrmMainTestAccess::LastAutoShotTime(*w), ShotTimeSentinel(w->Formats()));
+    for (int i = 0; i < 3; ++i)
+        tick(fx, *w);
+    QCOMPARE(fx.fakes.grabber->grabs, 1);
+    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), fx.now);
+}
+
+void TestScheduler::notANumberFailsEveryTick() {
+    WindowFixture fx(kStart);
+    auto w = idleWindow(fx, QStringLiteral("5"));
+    w->btnControlClick();
+    w->SetEditText(w->edtInterval, QString());
+    tick(fx, *w);
+    tick(fx, *w);
+    QCOMPARE(fx.errors, QStringList(2, QStringLiteral("'''' is not a valid integer value")));
+    QCOMPARE(w->lblInterval->text(), QString());
+    w->SetEditText(w->edtInterval, QStringLiteral("3"));
+    tick(fx, *w);
+    QCOMPARE(w->lblInterval->text(), QStringLiteral("2"));
+}
+
+QTEST_MAIN(TestScheduler)
+#include "tst_scheduler.moc"
