@@ -1,0 +1,45 @@
+#pragma once
+
+#include "desktop/ScreenGrabber.h"
+
+#include <xcb/xcb.h>
+
+// The primary screen read from the X server over Qt's own connection.
+// Relies on: RandR (1.3 for the primary output, 1.5 for monitors) to find the
+// primary rectangle, the root window otherwise; MIT-SHM for a grab straight
+// into one shared segment that the returned QImage wraps without a copy;
+// plain GetImage when MIT-SHM is missing or cannot be attached (a remote
+// display). A root visual of 32 bits per pixel in host byte order (depth 24
+// or 32), which is what Format_RGB32 reads.
+class X11ScreenGrabber final : public ScreenGrabber {
+public:
+    enum class Transport { Auto, PlainOnly };
+
+    explicit X11ScreenGrabber(Transport transport = Transport::Auto);
+    ~X11ScreenGrabber() override;
+    X11ScreenGrabber(const X11ScreenGrabber&) = delete;
+    X11ScreenGrabber& operator=(const X11ScreenGrabber&) = delete;
+
+    QRect PrimaryRect() override;
+    void Grab(QImage& target) override;
+
+private:
+    struct Segment;
+
+    xcb_connection_t* Connect();
+    QRect RootRect();
+    QRect PrimaryOutputRect();
+    QRect PrimaryMonitorRect();
+    bool EnsureSegment(QSize size);
+    void DropSegment();
+    void GrabShared(QImage& target, const QRect& rect);
+    void GrabPlain(QImage& target, const QRect& rect);
+
+    Transport m_transport;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    bool m_randrPrimary = false;
+    bool m_randrMonitors = false;
+    bool m_shm = false;
+    Segment* m_segment = nullptr;
+};

@@ -1,0 +1,351 @@
+// The screen grab and the pointer under a real X server: which rectangle is
+// the primary screen, what the pixels are, how the shared segment lives, and
+// where the pointer lands.
+
+#include "common/AppError.h"
+#include "desktop/x11/X11PointerSource.h"
+#include "desktop/x11/X11ScreenGrabber.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+#include <unistd.h>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+namespace {
+
+template <typename T> struct Reply {
+    T* p;
+    explicit Reply(T* reply) : p(reply) {}
+    ~Reply() { free(p); }
+    T* operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+// Another client of the same server: paints, lays out monitors, moves the
+// pointer.
+class OtherClient {
+public:
+    OtherClient() : m_c(xcb_connect(nullptr, nullptr)) {
+        if (!xcb_connection_has_error(m_c))
+            m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+    }
+    ~OtherClient() {
+        if (!xcb_connection_has_error(m_c)) {
+            DeleteMonitor();
+            xcb_randr_set_output_primary(m_c, m_screen->root, XCB_NONE);
+            Sync();
+        }
+        xcb_disconnect(m_c);
+    }
+    bool Ok() const { return !xcb_connection_has_error(m_c); }
+    xcb_connection_t* c() const { return m_c; }
+    QSize RootSize() const { return {m_screen->width_in_pixels, m_screen->height_in_pixels}; }
+
+    // A window of one solid colour, mapped above everything.
+    xcb_window_t Paint(const QRect& rect, quint32 rgb) {
+        const xcb_window_t w = xcb_generate_id(m_c);
+        const quint32 values[] = {rgb, 1};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_screen->root,
+                          static_cast<qint16>(rect.x()), static_cast<qint16>(rect.y()),
+                          static_cast<quint16>(rect.width()), static_cast<quint16>(rect.height()),
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_c, w);
+        Sync();
+        return w;
+    }
+    void Recolour(xcb_window_t w, quint32 rgb) {
+        xcb_change_window_attributes(m_c, w, XCB_CW_BACK_PIXEL, &rgb);
+        xcb_clear_area(m_c, 0, w, 0, 0, 0, 0);
+        Sync();
+    }
+    // A monitor of RandR 1.5 that no output backs; `primary` marks it so.
+    // Made with xrandr: libxcb's SetMonitor request sometimes goes out with
+    // a wrong length and closes the connection.
+    bool SetMonitor(const QRect& rect, bool primary) {
+        DeleteMonitor();
+        const QString geometry = QStringLiteral("%1/100x%2/100+%3+%4")
+                                     .arg(rect.width())
+                                     .arg(rect.height())
+                                     .arg(rect.x())
+                                     .arg(rect.y());
+        m_monitor = Xrandr({QStringLiteral("--setmonitor"),
+                            (primary ? QStringLiteral("*") : QString()) + kMonitor, geometry,
+                            QStringLiteral("none")});
+        return m_monitor;
+    }
+    void DeleteMonitor() {
+        if (m_monitor)
+            Xrandr({QStringLiteral("--delmonitor"), kMonitor});
+        m_monitor = false;
+    }
+    // Makes the first output with a CRTC primary; returns the CRTC's rectangle.
+    QRect SetPrimaryOutput() {
+        Reply<xcb_randr_get_screen_resources_current_reply_t> res(
+            xcb_randr_get_screen_resources_current_reply(
+                m_c, xcb_randr_get_screen_resources_current(m_c, m_screen->root), nullptr));
+        if (!res)
+            return {};
+        const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(res.p);
+        for (int i = 0; i < xcb_randr_get_screen_resources_current_outputs_length(res.p); ++i) {
+            Reply<xcb_randr_get_output_info_reply_t> out(xcb_randr_get_output_info_reply(
+                m_c, xcb_randr_get_output_info(m_c, outputs[i], XCB_CURRENT_TIME), nullptr));
+            if (!out || out->crtc == XCB_NONE)
+                continue;
+            Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
+                m_c, xcb_randr_get_crtc_info(m_c, out->crtc, XCB_CURRENT_TIME), nullptr));
+            xcb_randr_set_output_primary(m_c, m_screen->root, outputs[i]);
+            Sync();
+            return QRect(crtc->x, crtc->y, crtc->width, crtc->height);
+        }
+        return {};
+    }
+    void ClearPrimaryOutput() {
+        xcb_randr_set_output_primary(m_c, m_screen->root, XCB_NONE);
+        Sync();
+    }
+    void WarpPointer(QPoint p) {
+        xcb_warp_pointer(m_c, XCB_NONE, m_screen->root, 0, 0, 0, 0, static_cast<qint16>(p.x()),
+                         static_cast<qint16>(p.y()));
+        Sync();
+    }
+    // The pointer's shape as XFixes reports it, and its top-left corner on
+    // the desktop.
+    QImage Cursor(QPoint* topLeft) {
+        free(xcb_xfixes_query_version_reply(m_c, xcb_xfixes_query_version(m_c, 4, 0), nullptr));
+        Reply<xcb_xfixes_get_cursor_image_reply_t> r(
+            xcb_xfixes_get_cursor_image_reply(m_c, xcb_xfixes_get_cursor_image(m_c), nullptr));
+        if (!r)
+            return {};
+        *topLeft = QPoint(r->x - r->xhot, r->y - r->yhot);
+        return QImage(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(r.p)),
+                      r->width, r->height, r->width * 4, QImage::Format_ARGB32_Premultiplied)
+            .copy();
+    }
+    void Sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+
+private:
+    xcb_connection_t* m_c;
+    xcb_screen_t* m_screen = nullptr;
+    bool m_monitor = false;
+    static inline const QString kMonitor = QStringLiteral("SNAPVANE_TEST");
+
+    static bool Xrandr(const QStringList& args) {
+        QProcess process;
+        process.start(QStringLiteral("xrandr"), args);
+        return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+};
+
+// System V segments this process created that still exist.
+int OwnSegments() {
+    QFile file(QStringLiteral("/proc/sysvipc/shm"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    file.readLine(); // header
+    int count = 0;
+    const QByteArray pid = QByteArray::number(getpid());
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+        if (fields.size() > 4 && fields.at(4) == pid)
+            ++count;
+    }
+    return count;
+}
+
+// Makes sure the server has handled everything Qt's connection sent.
+void SyncQt() {
+    xcb_connection_t* c =
+        qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+QRgb Rgb(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+} // namespace
+
+class TestX11Grab : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<OtherClient> m_other;
+
+    static bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+private slots:
+    void init() {
+        const bool offscreenTest =
+            qstrcmp(QTest::currentTestFunction(), "withoutX11GrabThrows") == 0;
+        if (offscreenTest == OnX11())
+            QSKIP(offscreenTest ? "runs without X11" : "needs an X server (xcb)");
+        if (OnX11()) {
+            m_other = std::make_unique<OtherClient>();
+            QVERIFY(m_other->Ok());
+        }
+    }
+    void cleanup() { m_other.reset(); }
+
+    void withoutX11GrabThrows() {
+        X11ScreenGrabber grabber;
+        QImage image;
+        QVERIFY_THROWS_EXCEPTION(AppError, grabber.Grab(image));
+        QVERIFY_THROWS_EXCEPTION(AppError, grabber.PrimaryRect());
+        X11PointerSource pointer;
+        QVERIFY_THROWS_EXCEPTION(AppError, pointer.DrawPointer(image, QPoint()));
+    }
+
+    void primaryRectFollowsRandR() {
+        X11ScreenGrabber grabber;
+        const QRect root(QPoint(0, 0), m_other->RootSize());
+        QCOMPARE(grabber.PrimaryRect(), root);
+
+        // No primary output: the monitor marked primary, else the first one.
+        const QRect monitor(100, 50, 640, 480);
+        QVERIFY(m_other->SetMonitor(monitor, true));
+        QCOMPARE(grabber.PrimaryRect(), monitor);
+
+        // A primary output wins over monitors.
+        const QRect output = m_other->SetPrimaryOutput();
+        QVERIFY(!output.isEmpty());
+        QCOMPARE(grabber.PrimaryRect(), output);
+        m_other->ClearPrimaryOutput();
+        QCOMPARE(grabber.PrimaryRect(), monitor);
+
+        // A monitor reaching past the root window is cut to what exists.
+        QVERIFY(m_other->SetMonitor(QRect(root.width() - 100, 0, 640, 480), true));
+        QCOMPARE(grabber.PrimaryRect(), QRect(root.width() - 100, 0, 100, 480));
+    }
+
+    void grabReadsPrimaryRectangle_data() {
+        QTest::addColumn<X11ScreenGrabber::Transport>("transport");
+        QTest::newRow("shared memory") << X11ScreenGrabber::Transport::Auto;
+        QTest::newRow("plain") << X11ScreenGrabber::Transport::PlainOnly;
+    }
+    void grabReadsPrimaryRectangle() {
+        QFETCH(X11ScreenGrabber::Transport, transport);
+        QVERIFY(m_other->SetMonitor(QRect(100, 50, 640, 480), true));
+        const xcb_window_t block = m_other->Paint(QRect(120, 70, 200, 100), 0xC08040);
+        m_other->Paint(QRect(50, 25, 40, 600), 0x204060); // left of the primary screen
+
+        X11ScreenGrabber grabber(transport);
+        QImage image;
+        grabber.Grab(image);
+        QCOMPARE(image.size(), QSize(640, 480));
+        QCOMPARE(image.format(), QImage::Format_RGB32);
+        QCOMPARE(Rgb(image, 20, 20), QRgb(0xC08040));
+        QCOMPARE(Rgb(image, 219, 119), QRgb(0xC08040));
+        QVERIFY(Rgb(image, 220, 120) != 0xC08040);
+        QVERIFY(Rgb(image, 19, 19) != 0xC08040);
+        for (int y = 0; y < image.height(); ++y)
+            QVERIFY(Rgb(image, 0, y) != 0x204060);
+
+        // The next shot shows the screen as it is now.
+        m_other->Recolour(block, 0x10E0A0);
+        grabber.Grab(image);
+        QCOMPARE(Rgb(image, 20, 20), QRgb(0x10E0A0));
+    }
+
+    void sharedSegmentIsReusedAndOutlivesGrabber() {
+        const int before = OwnSegments();
+        QVERIFY(before >= 0);
+        QVERIFY(m_other->SetMonitor(QRect(0, 0, 640, 480), true));
+        const xcb_window_t block = m_other->Paint(QRect(10, 10, 50, 50), 0x112233);
+        auto grabber = std::make_unique<X11ScreenGrabber>();
+        QImage image;
+        grabber->Grab(image);
+        const uchar* pixels = image.constBits();
+        m_other->Recolour(block, 0x445566);
+        grabber->Grab(image);
+        grabber->Grab(image);
+        QCOMPARE(image.constBits(), pixels);
+        QCOMPARE(Rgb(image, 20, 20), QRgb(0x445566));
+        QCOMPARE(OwnSegments(), before + 1);
+
+        // A new size makes a new segment; a picture kept from before stays
+        // readable, and its segment goes once nothing uses it.
+        QImage kept = image;
+        QVERIFY(m_other->SetMonitor(QRect(0, 0, 320, 240), true));
+        grabber->Grab(image);
+        QCOMPARE(image.size(), QSize(320, 240));
+        QCOMPARE(Rgb(kept, 20, 20), QRgb(0x445566));
+        kept = QImage();
+        SyncQt();
+        QCOMPARE(OwnSegments(), before + 1);
+
+        // The grabber's end leaves the last picture readable, then frees all.
+        m_other->Recolour(block, 0x778899);
+        grabber->Grab(image);
+        grabber.reset();
+        QCOMPARE(Rgb(image, 20, 20), QRgb(0x778899));
+        image = QImage();
+        SyncQt();
+        QCOMPARE(OwnSegments(), before);
+    }
+
+    void pointerDrawnAtHotSpot_data() {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("inside") << QPoint(400, 300) << QPoint(0, 0);
+        QTest::newRow("shot away from the desktop's corner") << QPoint(400, 300) << QPoint(100, 50);
+        QTest::newRow("partly past the right edge") << QPoint(638, 100) << QPoint(0, 0);
+        QTest::newRow("partly above the top edge") << QPoint(300, 52) << QPoint(0, 50);
+        QTest::newRow("on another monitor") << QPoint(900, 300) << QPoint(0, 0);
+    }
+    void pointerDrawnAtHotSpot() {
+        QFETCH(QPoint, pointer);
+        QFETCH(QPoint, origin);
+        m_other->WarpPointer(pointer);
+        QPoint cursorAt;
+        const QImage cursor = m_other->Cursor(&cursorAt);
+        QVERIFY(!cursor.isNull());
+        QVERIFY(cursorAt.x() <= pointer.x() && cursorAt.y() <= pointer.y());
+
+        const QRgb background = 0x123456;
+        QImage shot(640, 480, QImage::Format_RGB32);
+        shot.fill(background);
+        X11PointerSource source;
+        source.DrawPointer(shot, origin);
+
+        // Opaque cursor pixels replace the shot's, clear ones leave it; the
+        // edges of the shape (partly clear) are not judged here.
+        int cursorOpaque = 0;
+        for (int y = 0; y < cursor.height(); ++y) {
+            for (int x = 0; x < cursor.width(); ++x)
+                cursorOpaque += qAlpha(cursor.pixel(x, y)) == 255;
+        }
+        QVERIFY(cursorOpaque > 0);
+        const QPoint offset = cursorAt - origin;
+        int opaque = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QPoint c = QPoint(x, y) - offset;
+                const QRgb got = shot.pixel(x, y) & 0xFFFFFF;
+                if (!cursor.rect().contains(c)) {
+                    QCOMPARE(got, background);
+                    continue;
+                }
+                const QRgb px = cursor.pixel(c);
+                if (qAlpha(px) == 255) {
+                    QCOMPARE(got, px & 0xFFFFFF);
+                    ++opaque;
+                } else if (qAlpha(px) == 0) {
+                    QCOMPARE(got, background);
+                }
+            }
+        }
+        if (shot.rect().contains(QRect(offset, cursor.size())))
+            QCOMPARE(opaque, cursorOpaque);
+    }
+};
+
+QTEST_MAIN(TestX11Grab)
+#include "tst_x11_grab.moc"
