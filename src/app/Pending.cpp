@@ -10,15 +10,6 @@ namespace {
 }
 } // namespace
 
-void TfrmMain::CaptureScreen() {
-    pending("CaptureScreen");
-}
-void TfrmMain::BuildTodayPath() {
-    pending("BuildTodayPath");
-}
-void TfrmMain::btnCapClick() {
-    pending("btnCapClick");
-}
 void TfrmMain::ApplyHotKey(const QString&, QLineEdit*, QLineEdit*) {}
 void TfrmMain::WMHotKey(int, int) {
     pending("WMHotKey");

@@ -1,0 +1,58 @@
+// One shot: the primary screen, the pointer, the watermark, and the picture
+// written into the day's folder; and the manual shot.
+#include "app/ufrmMain.h"
+
+#include "capture/ShotFiles.h"
+#include "common/AppError.h"
+#include "desktop/Clock.h"
+#include "settings/Conversions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QThread>
+
+void TfrmMain::CaptureScreen() {
+    const QString fileName = ShotFileName(FShotTime, cbbPicType->currentText());
+
+    // The grabber fills the one picture the shots share; while the screen
+    // keeps its size it wraps the same memory every time, and nothing else
+    // holds a reference to it, so drawing on it below never copies it.
+    QImage& shot = FShotBitmap->image;
+    m_platform.grabber->Grab(shot);
+
+    if (chkIncludeCur->isChecked())
+        m_platform.pointer->DrawPointer(shot, m_platform.grabber->PrimaryRect().topLeft());
+
+    UpdateMarkLayout();
+    FShotBitmap->TextOut(FMarkX, FMarkY, FMarkText);
+
+    BuildTodayPath();
+    if (!ForceDirectories(FSavePath))
+        throw EFileError(QStringLiteral("创建目录失败:") + FSavePath);
+    FSavePath += fileName;
+
+    FJpeg->Compress(shot, ClampQuality(StrToInt(edtPicQuality->text())));
+    // Through a temporary file and a rename: a full disk or a failed write
+    // leaves the older picture of that name, never a truncated one.
+    WriteFileAtomically(FSavePath, FJpeg->Data(), FJpeg->Size());
+
+    SetMessage(QStringLiteral(" 截屏成功 (时间: ") +
+               FormatDateTime(m_formats.longTimeFormat, Clock::Now(), m_formats) +
+               QLatin1Char(')'));
+}
+
+void TfrmMain::BuildTodayPath() {
+    // The clock's date, not the shot's: a shot stamped just before midnight
+    // and taken after it is filed under the new day.
+    FSavePath = DayFolder(FRootPath, Clock::Date());
+}
+
+void TfrmMain::btnCapClick() {
+    showMinimized();
+    QThread::msleep(10);
+    FShotTime = Clock::Now();
+    CaptureScreen();
+    BuildTodayPath();
+    m_platform.shell->Open(FSavePath);
+}

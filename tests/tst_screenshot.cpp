@@ -1,0 +1,391 @@
+// One shot on a fake screen: where the picture goes and what it is called,
+// what the file holds, the quality, the failures (no folder, no number, a
+// full disk) and the manual shot.
+#include "app/ufrmMain.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+
+struct TfrmMainTestAccess {
+    static void Capture(TfrmMain& w) { w.CaptureScreen(); }
+    static void SetShotTime(TfrmMain& w, const QDateTime& t) { w.FShotTime = t; }
+    static QDateTime ShotTime(TfrmMain& w) { return w.FShotTime; }
+    static void SetLastAutoShotTime(TfrmMain& w, const QDateTime& t) { w.FLastAutoShotTime = t; }
+    static QDateTime LastAutoShotTime(TfrmMain& w) { return w.FLastAutoShotTime; }
+    static QString SavePath(TfrmMain& w) { return w.FSavePath; }
+};
+
+namespace {
+
+const QChar kColon(0xFF1A);
+
+// "HH：mm：ss" + suffix, spelt out here rather than computed.
+QString name(const char* hh, const char* mm, const char* ss, const QString& suffix) {
+    return QLatin1String(hh) + kColon + QLatin1String(mm) + kColon + QLatin1String(ss) + suffix;
+}
+
+// Every file in a folder, hidden ones (a left-over temporary file) included.
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// What the JPEG stream's markers say, read without a decoder.
+struct JpegMarkers {
+    bool soi = false;
+    bool jfif = false;
+    int sof = -1; // 0: baseline, 2: progressive
+    int components = 0;
+    QList<QList<int>> tables; // quantisation tables, zig-zag order
+};
+
+JpegMarkers readMarkers(const QByteArray& data) {
+    JpegMarkers m;
+    const auto byte = [&](qsizetype i) { return i < data.size() ? int(uchar(data.at(i))) : -1; };
+    m.soi = byte(0) == 0xFF && byte(1) == 0xD8;
+    qsizetype i = 2;
+    while (m.soi && byte(i) == 0xFF) {
+        const int marker = byte(i + 1);
+        if (marker == 0xDA || marker == 0xD9 || marker < 0)
+            break;
+        const int length = byte(i + 2) * 256 + byte(i + 3);
+        const QByteArray payload = data.mid(i + 4, length - 2);
+        if (marker == 0xE0 && payload.startsWith(QByteArray("JFIF\0", 5)))
+            m.jfif = true;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            m.sof = marker - 0xC0;
+            m.components = payload.size() > 5 ? int(uchar(payload.at(5))) : 0;
+        }
+        if (marker == 0xDB) {
+            for (qsizetype p = 0; p < payload.size();) {
+                const bool wide = (uchar(payload.at(p)) >> 4) != 0;
+                QList<int> table;
+                for (int k = 0; k < 64; ++k) {
+                    const qsizetype at = p + 1 + (wide ? 2 * k : k);
+                    table << (wide ? int(uchar(payload.at(at))) * 256 +
+                                         int(uchar(payload.at(at + 1)))
+                                   : int(uchar(payload.at(at))));
+                }
+                m.tables << table;
+                p += 1 + (wide ? 128 : 64);
+            }
+        }
+        i += 2 + length;
+    }
+    return m;
+}
+
+// Settings for a window whose pictures go under `root`, idle.
+std::unique_ptr<TfrmMain> window(WindowFixture& fx, const QString& root,
+                                 const QStringList& more = {}) {
+    fx.WriteConfig(
+        QStringList{QStringLiteral("RootSavePath=") + root, QStringLiteral("AutoCapture=False")} +
+        more);
+    auto w = fx.MakeWindow();
+    if (!fx.errors.isEmpty())
+        qWarning() << fx.errors;
+    fx.errors.clear();
+    return w;
+}
+
+void shoot(TfrmMain& w, const QDateTime& stamp) {
+    TfrmMainTestAccess::SetShotTime(w, stamp);
+    w.Guard([&] { TfrmMainTestAccess::Capture(w); });
+}
+
+// Keeps writes below `bytes` until it goes, as a full disk would; the signal
+// that the limit raises is ignored so the write fails with an error instead.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = m_old;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestScreenshot : public QObject {
+    Q_OBJECT
+private slots:
+    void nameFolderAndContent_data();
+    void nameFolderAndContent();
+    void shotBeforeMidnightTakenAfterIt();
+    void qualityLimited_data();
+    void qualityLimited();
+    void dayFolderCannotBeMade_data();
+    void dayFolderCannotBeMade();
+    void qualityNotANumber_data();
+    void qualityNotANumber();
+    void fullDiskKeepsOlderPicture();
+    void manualShot();
+    void manualShotThatFailsOpensNothing();
+    void pointerOnlyWhenAsked_data();
+    void pointerOnlyWhenAsked();
+};
+
+void TestScreenshot::nameFolderAndContent_data() {
+    QTest::addColumn<QString>("rootTail");
+    QTest::addColumn<QString>("picType");
+    QTest::addColumn<QTime>("stamp");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("dayFolderTail"); // the path as the program spells it
+
+    QTest::newRow("jpg") << "/shots"
+                         << "0" << QTime(14, 5, 9) << name("14", "05", "09", QStringLiteral(".jpg"))
+                         << "/shots/2015-12-22/";
+    QTest::newRow("png holds JPEG")
+        << "/shots"
+        << "1" << QTime(23, 0, 0) << name("23", "00", "00", QStringLiteral(".png"))
+        << "/shots/2015-12-22/";
+    QTest::newRow("bmp holds JPEG")
+        << "/shots"
+        << "2" << QTime(0, 0, 1) << name("00", "00", "01", QStringLiteral(".bmp"))
+        << "/shots/2015-12-22/";
+    QTest::newRow("no type selected")
+        << "/shots"
+        << "7" << QTime(8, 7, 6) << name("08", "07", "06", QString()) << "/shots/2015-12-22/";
+    // The separator is added after a root that already ends in one; the
+    // file system reads the two as one.
+    QTest::newRow("root ending in a separator")
+        << "/x/"
+        << "0" << QTime(14, 5, 9) << name("14", "05", "09", QStringLiteral(".jpg"))
+        << "/x//2015-12-22/";
+}
+
+void TestScreenshot::nameFolderAndContent() {
+    QFETCH(QString, rootTail);
+    QFETCH(QString, picType);
+    QFETCH(QTime, stamp);
+    QFETCH(QString, fileName);
+    QFETCH(QString, dayFolderTail);
+
+    WindowFixture fx; // the clock reads 2015-12-22 09:05:03
+    auto w = window(fx, fx.Dir() + rootTail,
+                    {QStringLiteral("PicType=") + picType, QStringLiteral("PicQuality=90")});
+    shoot(*w, QDateTime(QDate(2015, 12, 20), stamp));
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+
+    const QString folder = fx.Dir() + dayFolderTail;
+    QCOMPARE(TfrmMainTestAccess::SavePath(*w), folder + fileName);
+    // Only the picture: no temporary file left beside it.
+    QCOMPARE(filesIn(folder), QStringList{fileName});
+    // The time of the message is the clock's when the file was written, not
+    // the shot's stamp.
+    QCOMPARE(w->Message(), QStringLiteral(" 截屏成功 (时间: 09:05:03)"));
+
+    const QByteArray bytes = ReadBytes(folder + fileName);
+    const JpegMarkers m = readMarkers(bytes);
+    QVERIFY(m.soi);
+    QVERIFY(m.jfif);
+    QCOMPARE(m.sof, 0);
+    QCOMPARE(m.components, 3);
+
+    // The screen went in: the fake screen's white and black blocks are there.
+    QImage picture;
+    QVERIFY(picture.loadFromData(bytes, "JPEG"));
+    QCOMPARE(picture.size(), QSize(1920, 1080));
+    const auto grey = [&](int x, int y) { return qGray(picture.pixel(x, y)); };
+    QVERIFY(grey(1920 / 4 + 100, 1080 / 4 + 60) > 245);
+    QVERIFY(grey(1920 / 2 + 100, 1080 / 2 + 60) < 10);
+}
+
+void TestScreenshot::shotBeforeMidnightTakenAfterIt() {
+    WindowFixture fx(QDateTime(QDate(2015, 12, 23), QTime(0, 0, 1)));
+    auto w = window(fx, fx.Dir());
+    shoot(*w, QDateTime(QDate(2015, 12, 22), QTime(23, 59, 58)));
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    QCOMPARE(filesIn(fx.Dir() + QStringLiteral("/2015-12-23")),
+             QStringList{name("23", "59", "58", QStringLiteral(".jpg"))});
+    QVERIFY(!QFileInfo::exists(fx.Dir() + QStringLiteral("/2015-12-22")));
+}
+
+void TestScreenshot::qualityLimited_data() {
+    // The first entry (DC) of libjpeg's luminance and chrominance tables:
+    // every entry is 255 at quality 1, the standard 16 and 17 at 50, 1 at 100.
+    QTest::addColumn<QString>("quality");
+    QTest::addColumn<int>("lumaDc");
+    QTest::addColumn<int>("chromaDc");
+    QTest::addColumn<bool>("uniform");
+    QTest::newRow("0 counts as 1") << "0" << 255 << 255 << true;
+    QTest::newRow("1") << "1" << 255 << 255 << true;
+    QTest::newRow("50") << "50" << 16 << 17 << false;
+    QTest::newRow("100") << "100" << 1 << 1 << true;
+    QTest::newRow("250 counts as 100") << "250" << 1 << 1 << true;
+    QTest::newRow("-5 counts as 1") << "-5" << 255 << 255 << true;
+}
+
+void TestScreenshot::qualityLimited() {
+    QFETCH(QString, quality);
+    QFETCH(int, lumaDc);
+    QFETCH(int, chromaDc);
+    QFETCH(bool, uniform);
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir());
+    w->SetEditText(w->edtPicQuality, quality);
+    shoot(*w, fx.now);
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+
+    const JpegMarkers m = readMarkers(ReadBytes(TfrmMainTestAccess::SavePath(*w)));
+    QCOMPARE(m.sof, 0);
+    QCOMPARE(m.tables.size(), 2);
+    QCOMPARE(m.tables.at(0).at(0), lumaDc);
+    QCOMPARE(m.tables.at(1).at(0), chromaDc);
+    if (uniform) {
+        for (const QList<int>& table : m.tables)
+            QCOMPARE(*std::min_element(table.begin(), table.end()),
+                     *std::max_element(table.begin(), table.end()));
+    }
+}
+
+void TestScreenshot::dayFolderCannotBeMade_data() {
+    QTest::addColumn<QString>("fileAt"); // where a file stands in the way
+    QTest::newRow("in place of the day folder") << "/shots/2015-12-22";
+    QTest::newRow("in place of the root") << "/shots";
+}
+
+void TestScreenshot::dayFolderCannotBeMade() {
+    QFETCH(QString, fileAt);
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir() + QStringLiteral("/shots"));
+    QVERIFY(QDir().mkpath(QFileInfo(fx.Dir() + fileAt).absolutePath()));
+    QFile blocker(fx.Dir() + fileAt);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    w->SetMessage(QStringLiteral("before"));
+
+    shoot(*w, fx.now);
+    const QString folder = fx.Dir() + QStringLiteral("/shots/2015-12-22/");
+    QCOMPARE(fx.errors, QStringList{QStringLiteral("创建目录失败:") + folder});
+    QCOMPARE(TfrmMainTestAccess::SavePath(*w), folder);
+    QCOMPARE(w->Message(), QStringLiteral("before"));
+    QCOMPARE(QFileInfo(fx.Dir() + fileAt).size(), 0);
+    QVERIFY(!QFileInfo(fx.Dir() + fileAt).isDir());
+}
+
+void TestScreenshot::qualityNotANumber_data() {
+    QTest::addColumn<QString>("quality");
+    QTest::newRow("empty") << "";
+    QTest::newRow("letters") << "9x";
+    QTest::newRow("past 32 bits") << "4294967296";
+}
+
+void TestScreenshot::qualityNotANumber() {
+    QFETCH(QString, quality);
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir());
+    w->SetEditText(w->edtPicQuality, quality);
+    w->SetMessage(QStringLiteral("before"));
+    shoot(*w, fx.now);
+    QCOMPARE(fx.errors,
+             QStringList{QStringLiteral("''%1'' is not a valid integer value").arg(quality)});
+    QCOMPARE(w->Message(), QStringLiteral("before"));
+    const QString folder = fx.Dir() + QStringLiteral("/2015-12-22/");
+    QCOMPARE(TfrmMainTestAccess::SavePath(*w),
+             folder + name("09", "05", "03", QStringLiteral(".jpg")));
+    QCOMPARE(filesIn(folder), QStringList());
+}
+
+void TestScreenshot::fullDiskKeepsOlderPicture() {
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir(), {QStringLiteral("PicQuality=30")});
+    shoot(*w, fx.now);
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    const QString path = TfrmMainTestAccess::SavePath(*w);
+    const QByteArray older = ReadBytes(path);
+    QVERIFY(older.size() > 8192);
+    w->SetMessage(QStringLiteral("before"));
+
+    // The same name again, at a quality that makes a different picture.
+    w->SetEditText(w->edtPicQuality, QStringLiteral("95"));
+    {
+        const FileSizeLimit full(4096);
+        shoot(*w, fx.now);
+    }
+    QCOMPARE(fx.errors.size(), 1);
+    QVERIFY2(fx.errors.at(0).contains(path), qPrintable(fx.errors.at(0)));
+    QCOMPARE(w->Message(), QStringLiteral("before"));
+    QCOMPARE(ReadBytes(path), older);
+    QCOMPARE(filesIn(QFileInfo(path).absolutePath()),
+             QStringList{name("09", "05", "03", QStringLiteral(".jpg"))});
+
+    // Room again: the next shot replaces the picture whole.
+    fx.errors.clear();
+    shoot(*w, fx.now);
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    const QByteArray newer = ReadBytes(path);
+    QVERIFY(newer.size() > older.size());
+    QCOMPARE(readMarkers(newer).components, 3);
+}
+
+void TestScreenshot::manualShot() {
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir(), {QStringLiteral("AutoCapture=True")});
+    w->show();
+    const QDateTime chain(QDate(2015, 12, 22), QTime(9, 4, 50));
+    TfrmMainTestAccess::SetLastAutoShotTime(*w, chain);
+
+    w->Guard([&] { w->btnCapClick(); });
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    QVERIFY(w->isMinimized());
+    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), fx.now);
+    QCOMPARE(TfrmMainTestAccess::LastAutoShotTime(*w), chain);
+    const QString folder = fx.Dir() + QStringLiteral("/2015-12-22/");
+    QCOMPARE(fx.fakes.grabber->grabs, 1);
+    QCOMPARE(filesIn(folder), QStringList{name("09", "05", "03", QStringLiteral(".jpg"))});
+    // The day folder again, not the picture, and it is what the shell opens.
+    QCOMPARE(TfrmMainTestAccess::SavePath(*w), folder);
+    QCOMPARE(fx.fakes.shell->opened, QStringList{folder});
+    QCOMPARE(w->Message(), QStringLiteral(" 截屏成功 (时间: 09:05:03)"));
+}
+
+void TestScreenshot::manualShotThatFailsOpensNothing() {
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir());
+    fx.fakes.grabber->fail = true;
+    w->Guard([&] { w->btnCapClick(); });
+    QCOMPARE(fx.errors, QStringList{QStringLiteral("screen not readable")});
+    QVERIFY(fx.fakes.shell->opened.isEmpty());
+    QVERIFY(!QFileInfo::exists(fx.Dir() + QStringLiteral("/2015-12-22")));
+}
+
+void TestScreenshot::pointerOnlyWhenAsked_data() {
+    QTest::addColumn<QString>("includeCur");
+    QTest::addColumn<int>("draws");
+    QTest::newRow("checked") << "True" << 1;
+    QTest::newRow("unchecked") << "False" << 0;
+}
+
+void TestScreenshot::pointerOnlyWhenAsked() {
+    QFETCH(QString, includeCur);
+    QFETCH(int, draws);
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir(), {QStringLiteral("IncludeCur=") + includeCur});
+    QCOMPARE(w->chkIncludeCur->isChecked(), draws == 1);
+    shoot(*w, fx.now);
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    QCOMPARE(fx.fakes.pointer->draws, draws);
+}
+
+QTEST_MAIN(TestScreenshot)
+#include "tst_screenshot.moc"
