@@ -1,0 +1,434 @@
+// Whole shots under a real X server through the window and the X11 platform:
+// a known picture on the screen, the file read back with libjpeg, the
+// watermark where its anchor puts it, the pointer when asked for.
+#include "app/ufrmMain.h"
+#include "desktop/Platform.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QtTest>
+
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+struct TfrmMainTestAccess {
+    static void Shoot(TfrmMain& w, const QDateTime& stamp) {
+        w.FShotTime = stamp;
+        w.Guard([&] { w.CaptureScreen(); });
+    }
+    static QString SavePath(TfrmMain& w) { return w.FSavePath; }
+    static const QImage& Shot(TfrmMain& w) { return w.FShotBitmap->image; }
+    static QSize MarkExtent(TfrmMain& w) { return w.FShotBitmap->TextExtent(w.FMarkText); }
+    static QString MarkText(TfrmMain& w) { return w.FMarkText; }
+};
+
+namespace {
+
+template <typename T> struct Reply {
+    T* p;
+    explicit Reply(T* reply) : p(reply) {}
+    ~Reply() { free(p); }
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+    T* operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+// A second client of the server: puts pictures on the screen and moves the
+// pointer, as another program would.
+class Screen {
+public:
+    Screen() : m_c(xcb_connect(nullptr, nullptr)) {
+        if (!xcb_connection_has_error(m_c))
+            m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+    }
+    ~Screen() { xcb_disconnect(m_c); }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    bool Ok() const { return m_screen != nullptr; }
+    QSize Size() const { return {m_screen->width_in_pixels, m_screen->height_in_pixels}; }
+
+    // A window above everything showing `picture`; the server paints it
+    // from a pixmap, so it is on the screen as soon as the window is mapped.
+    void Show(const QImage& picture, QPoint at) {
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_c);
+        xcb_create_pixmap(m_c, m_screen->root_depth, pixmap, m_screen->root,
+                          static_cast<quint16>(picture.width()),
+                          static_cast<quint16>(picture.height()));
+        const xcb_gcontext_t gc = xcb_generate_id(m_c);
+        xcb_create_gc(m_c, gc, pixmap, 0, nullptr);
+        const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+        const int strip = 32; // rows per request, well below the request size limit
+        for (int y = 0; y < rgb.height(); y += strip) {
+            const int rows = std::min(strip, rgb.height() - y);
+            xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc,
+                          static_cast<quint16>(rgb.width()), static_cast<quint16>(rows), 0,
+                          static_cast<qint16>(y), 0, m_screen->root_depth,
+                          static_cast<quint32>(rgb.bytesPerLine() * rows), rgb.constScanLine(y));
+        }
+        xcb_free_gc(m_c, gc);
+
+        const xcb_window_t w = xcb_generate_id(m_c);
+        const quint32 values[] = {pixmap, 1};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_screen->root, static_cast<qint16>(at.x()),
+                          static_cast<qint16>(at.y()), static_cast<quint16>(picture.width()),
+                          static_cast<quint16>(picture.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          m_screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT,
+                          values);
+        xcb_map_window(m_c, w);
+        xcb_free_pixmap(m_c, pixmap);
+        Sync();
+    }
+    void WarpPointer(QPoint p) {
+        xcb_warp_pointer(m_c, XCB_NONE, m_screen->root, 0, 0, 0, 0, static_cast<qint16>(p.x()),
+                         static_cast<qint16>(p.y()));
+        Sync();
+    }
+    // The pointer's shape as XFixes reports it, and its top-left corner.
+    QImage Cursor(QPoint* topLeft) {
+        free(xcb_xfixes_query_version_reply(m_c, xcb_xfixes_query_version(m_c, 4, 0), nullptr));
+        Reply<xcb_xfixes_get_cursor_image_reply_t> r(
+            xcb_xfixes_get_cursor_image_reply(m_c, xcb_xfixes_get_cursor_image(m_c), nullptr));
+        if (!r)
+            return {};
+        *topLeft = QPoint(r->x - r->xhot, r->y - r->yhot);
+        return QImage(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(r.p)),
+                      r->width, r->height, r->width * 4, QImage::Format_ARGB32_Premultiplied)
+            .copy();
+    }
+    void Sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+
+private:
+    xcb_connection_t* m_c;
+    xcb_screen_t* m_screen = nullptr;
+};
+
+// A photo-like picture whose green never rises above its red or blue, so
+// the green watermark is the only green on the screen.
+QImage Photo(QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    quint32 state = 2015;
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int(state >> 29) - 4;
+            const int r = 120 + int(90 * std::sin(x / 97.0 + y / 151.0)) + noise;
+            const int b = 120 + int(90 * std::cos(x / 173.0 - y / 61.0)) - noise;
+            const int g = (r + b) / 3;
+            row[x] = qRgb(r, g, b);
+        }
+    }
+    return img;
+}
+
+bool IsMarkGreen(QRgb c) {
+    return qGreen(c) > 150 && qGreen(c) - std::max(qRed(c), qBlue(c)) > 90;
+}
+
+// The file read back with libjpeg.
+struct Decoded {
+    bool ok = false;
+    int components = 0;
+    bool progressive = true;
+    bool jfif = false;
+    QImage image; // RGB888
+};
+
+struct DecodeError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void DecodeErrorExit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<DecodeError*>(cinfo->err)->jump, 1);
+}
+
+bool DecodeInto(jpeg_decompress_struct* cinfo, DecodeError* err, const QByteArray& data,
+                Decoded* out) {
+    if (setjmp(err->jump))
+        return false;
+    jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
+        return false;
+    out->components = cinfo->num_components;
+    out->progressive = cinfo->progressive_mode != 0;
+    out->jfif = cinfo->saw_JFIF_marker != 0;
+    cinfo->out_color_space = JCS_RGB;
+    jpeg_start_decompress(cinfo);
+    out->image = QImage(int(cinfo->output_width), int(cinfo->output_height), QImage::Format_RGB888);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW row = out->image.scanLine(int(cinfo->output_scanline));
+        jpeg_read_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+Decoded Decode(const QByteArray& data) {
+    Decoded out;
+    jpeg_decompress_struct cinfo{};
+    DecodeError err{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = DecodeErrorExit;
+    jpeg_create_decompress(&cinfo);
+    out.ok = DecodeInto(&cinfo, &err, data, &out);
+    jpeg_destroy_decompress(&cinfo);
+    return out;
+}
+
+// True when `p` lies in a System V shared-memory mapping of this process.
+bool InSharedSegment(const void* p) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const auto at = quintptr(p);
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (!line.contains("SYSV"))
+            continue;
+        const QList<QByteArray> range = line.split(' ').value(0).split('-');
+        bool ok1 = false;
+        bool ok2 = false;
+        const quintptr begin = range.value(0).toULongLong(&ok1, 16);
+        const quintptr end = range.value(1).toULongLong(&ok2, 16);
+        if (ok1 && ok2 && at >= begin && at < end)
+            return true;
+    }
+    return false;
+}
+
+const QDateTime kStamp(QDate(2015, 12, 22), QTime(9, 5, 3));
+
+} // namespace
+
+class TestX11Shot : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<WindowFixture> m_fx;
+    std::unique_ptr<Screen> m_screen;
+    QImage m_photo;
+
+    // A window on the real platform whose settings are `more` on top of a
+    // green bold watermark "WWW WW" and quality 90.
+    std::unique_ptr<TfrmMain> MakeWindow(const QStringList& more) {
+        m_fx->WriteConfig(
+            QStringList{QStringLiteral("RootSavePath=") + m_fx->Dir(),
+                        QStringLiteral("AutoCapture=False"), QStringLiteral("SysAutorun=False"),
+                        QStringLiteral("PicQuality=90"), QStringLiteral("MarkPreText=WWW"),
+                        QStringLiteral("MarkSufText=WW"), QStringLiteral("MarkDate=0"),
+                        QStringLiteral("MarkTime=0"), QStringLiteral("MarkColor=clLime"),
+                        QStringLiteral("MarkSize=28"), QStringLiteral("MarkStyle=fsBold")} +
+            more);
+        auto w = std::make_unique<TfrmMain>(CreatePlatform(), std::make_unique<FakeDialogs>());
+        // The window is never shown, so it covers nothing on the screen.
+        return w;
+    }
+
+    Decoded ShootAndRead(TfrmMain& w) {
+        TfrmMainTestAccess::Shoot(w, kStamp);
+        if (!m_fx->errors.isEmpty())
+            qWarning() << m_fx->errors;
+        return Decode(ReadBytes(TfrmMainTestAccess::SavePath(w)));
+    }
+
+private slots:
+    void initTestCase() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server (xcb)");
+        // An autostart entry, should one be written, lands in a throw-away home.
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", m_home->path().toUtf8());
+        m_screen = std::make_unique<Screen>();
+        QVERIFY(m_screen->Ok());
+        m_photo = Photo(m_screen->Size());
+        m_screen->Show(m_photo, QPoint(0, 0));
+    }
+    void init() { m_fx = std::make_unique<WindowFixture>(kStamp); }
+    void cleanup() { m_fx.reset(); }
+
+    void shotShowsTheScreen() {
+        auto w = MakeWindow({QStringLiteral("IncludeCur=False"), QStringLiteral("MarkPosition=0")});
+        const Decoded d = ShootAndRead(*w);
+        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
+        QCOMPARE(TfrmMainTestAccess::SavePath(*w),
+                 m_fx->Dir() + QStringLiteral("/2015-12-22/09：05：03.jpg"));
+        QVERIFY(d.ok);
+        QCOMPARE(d.components, 3);
+        QVERIFY(!d.progressive);
+        QVERIFY(d.jfif);
+        QCOMPARE(d.image.size(), m_photo.size());
+
+        // Every pixel away from the watermark matches the screen within what
+        // JPEG at quality 90 takes away.
+        const QRect mark(QPoint(0, 0), TfrmMainTestAccess::MarkExtent(*w) + QSize(16, 16));
+        qint64 sum = 0;
+        qint64 count = 0;
+        int worst = 0;
+        for (int y = 0; y < d.image.height(); y += 3) {
+            for (int x = 0; x < d.image.width(); x += 3) {
+                if (mark.contains(x, y))
+                    continue;
+                const QRgb got = d.image.pixel(x, y);
+                const QRgb want = m_photo.pixel(x, y);
+                for (int diff : {qRed(got) - qRed(want), qGreen(got) - qGreen(want),
+                                 qBlue(got) - qBlue(want)}) {
+                    sum += std::abs(diff);
+                    worst = std::max(worst, std::abs(diff));
+                    ++count;
+                }
+            }
+        }
+        QVERIFY2(double(sum) / double(count) < 3.0,
+                 qPrintable(QStringLiteral("mean error %1").arg(double(sum) / double(count))));
+        QVERIFY2(worst < 40, qPrintable(QStringLiteral("worst error %1").arg(worst)));
+
+        // The shot was drawn on where the grabber put it: the shared memory
+        // the server wrote into, not a private copy made by the painting.
+        const uchar* pixels = TfrmMainTestAccess::Shot(*w).constBits();
+        QVERIFY(InSharedSegment(pixels));
+        TfrmMainTestAccess::Shoot(*w, kStamp.addSecs(1));
+        QCOMPARE(TfrmMainTestAccess::Shot(*w).constBits(), pixels);
+        QVERIFY(InSharedSegment(pixels));
+    }
+
+    void watermarkAtAnchor_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("horPix");
+        QTest::addColumn<int>("verPix");
+        QTest::newRow("上左 with margins") << 0 << 5 << 7;
+        QTest::newRow("下右 with margins") << 6 << -10 << -12;
+        QTest::newRow("居中") << 3 << 0 << 0;
+    }
+    void watermarkAtAnchor() {
+        QFETCH(int, position);
+        QFETCH(int, horPix);
+        QFETCH(int, verPix);
+        auto w = MakeWindow({QStringLiteral("IncludeCur=False"),
+                             QStringLiteral("MarkPosition=%1").arg(position),
+                             QStringLiteral("MarkHorPix=%1").arg(horPix),
+                             QStringLiteral("MarkVerPix=%1").arg(verPix)});
+        const Decoded d = ShootAndRead(*w);
+        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
+        QVERIFY(d.ok);
+        QCOMPARE(TfrmMainTestAccess::MarkText(*w), QStringLiteral("WWW WW"));
+
+        // Where the anchor table puts a text of this extent on this screen.
+        const QSize screen = d.image.size();
+        const QSize text = TfrmMainTestAccess::MarkExtent(*w);
+        QPoint at;
+        if (position == 0)
+            at = QPoint(0, 0);
+        else if (position == 3)
+            at = QPoint((screen.width() - text.width()) / 2, (screen.height() - text.height()) / 2);
+        else
+            at = QPoint(screen.width() - text.width(), screen.height() - text.height());
+        const QRect box(at + QPoint(horPix, verPix), text);
+
+        QRect found;
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < d.image.height(); ++y) {
+            for (int x = 0; x < d.image.width(); ++x) {
+                if (!IsMarkGreen(d.image.pixel(x, y)))
+                    continue;
+                found |= QRect(x, y, 1, 1);
+                if (box.adjusted(-2, -2, 2, 2).contains(x, y))
+                    ++inside;
+                else
+                    ++outside;
+            }
+        }
+        QVERIFY2(inside > 200, qPrintable(QString::number(inside)));
+        QCOMPARE(outside, 0);
+        // The glyphs reach both ends of the box: "W" has almost no bearing.
+        QVERIFY2(
+            std::abs(found.left() - box.left()) <= 6,
+            qPrintable(
+                QStringLiteral("ink from x %1, box from x %2").arg(found.left()).arg(box.left())));
+        QVERIFY2(
+            std::abs(found.right() - box.right()) <= 6,
+            qPrintable(
+                QStringLiteral("ink to x %1, box to x %2").arg(found.right()).arg(box.right())));
+    }
+
+    void pointerWhenAsked_data() {
+        QTest::addColumn<bool>("include");
+        QTest::newRow("checked") << true;
+        QTest::newRow("unchecked") << false;
+    }
+    void pointerWhenAsked() {
+        QFETCH(bool, include);
+        // A flat grey patch, the pointer in its middle, the watermark far away.
+        const QRect patch(600, 400, 200, 160);
+        QImage grey(patch.size(), QImage::Format_RGB32);
+        grey.fill(qRgb(128, 128, 128));
+        m_screen->Show(grey, patch.topLeft());
+        const QPoint pointer(700, 480);
+        m_screen->WarpPointer(pointer);
+
+        auto w = MakeWindow({QStringLiteral("IncludeCur=") +
+                                 (include ? QStringLiteral("True") : QStringLiteral("False")),
+                             QStringLiteral("MarkPosition=0")});
+        const Decoded d = ShootAndRead(*w);
+        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
+        QVERIFY(d.ok);
+
+        QRect drawn;
+        const QRect inner = patch.adjusted(8, 8, -8, -8);
+        for (int y = inner.top(); y <= inner.bottom(); ++y) {
+            for (int x = inner.left(); x <= inner.right(); ++x) {
+                const QRgb c = d.image.pixel(x, y);
+                if (std::abs(qGray(c) - 128) > 48)
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        }
+        if (!include) {
+            QVERIFY2(drawn.isNull(), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                    .arg(drawn.x())
+                                                    .arg(drawn.y())
+                                                    .arg(drawn.width())
+                                                    .arg(drawn.height())));
+            return;
+        }
+
+        // The shape's opaque part, its hot spot on the pointer's position.
+        QPoint topLeft;
+        const QImage cursor = m_screen->Cursor(&topLeft);
+        QVERIFY(!cursor.isNull());
+        QRect opaque;
+        for (int y = 0; y < cursor.height(); ++y) {
+            for (int x = 0; x < cursor.width(); ++x) {
+                if (qAlpha(cursor.pixel(x, y)) > 128)
+                    opaque |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!opaque.isNull());
+        const QRect expected = opaque.translated(topLeft);
+        QVERIFY(expected.contains(pointer));
+        QVERIFY(!drawn.isNull());
+        QVERIFY2(std::abs(drawn.left() - expected.left()) <= 2 &&
+                     std::abs(drawn.top() - expected.top()) <= 2 &&
+                     std::abs(drawn.right() - expected.right()) <= 2 &&
+                     std::abs(drawn.bottom() - expected.bottom()) <= 2,
+                 qPrintable(QStringLiteral("drawn %1,%2-%3,%4; expected %5,%6-%7,%8")
+                                .arg(drawn.left())
+                                .arg(drawn.top())
+                                .arg(drawn.right())
+                                .arg(drawn.bottom())
+                                .arg(expected.left())
+                                .arg(expected.top())
+                                .arg(expected.right())
+                                .arg(expected.bottom())));
+    }
+};
+
+QTEST_MAIN(TestX11Shot)
+#include "tst_x11_shot.moc"
