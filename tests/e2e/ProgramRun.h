@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// One run of the built program in a sandbox of its own: a copy of the
+// executable in a fresh folder (so "Config.ini" lands beside it), a home and
+// a configuration folder of its own, and a stub xdg-open first on PATH that
+// notes what it was asked to open.
+class ProgramRun final {
+public:
+    explicit ProgramRun(const QString& builtExecutable);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    bool Ready() const { return m_ready; }
+    QString ExePath() const;
+    QString ConfigPath() const;
+    QString HomeDir() const;
+    QString ConfigHome() const;
+    // A folder for pictures, outside the program's own folders.
+    QString ShotsDir() const;
+
+    // Writes "Config.ini" in the private-profile form from "Key=Value" lines.
+    void WriteConfig(const QStringList& lines);
+    QByteArray ConfigBytes() const;
+
+    bool Start();
+    qint64 Pid() const { return m_process.processId(); }
+    bool Running() const { return m_process.state() != QProcess::NotRunning; }
+    bool WaitForExit(int ms);
+    int ExitCode() const { return m_process.exitCode(); }
+    bool ExitedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }
+    // What the program wrote on stderr so far.
+    QString Stderr();
+
+    // "day/name" of every picture under ShotsDir(), sorted.
+    QStringList Pictures() const;
+    // The folders the stub xdg-open was asked to open.
+    QStringList Opened() const;
+
+private:
+    QTemporaryDir m_root;
+    QProcess m_process;
+    QByteArray m_stderr;
+    bool m_ready = false;
+};

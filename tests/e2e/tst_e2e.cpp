@@ -1,0 +1,325 @@
+// The whole program as a user meets it: the built executable, copied into a
+// folder of its own, run on a real X server with a window manager. The test
+// looks only at what is outside the program: files, windows, key presses.
+#include "ProgramRun.h"
+#include "XClient.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <X11/keysym.h>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace {
+
+const QString kMainTitle = QStringLiteral("青禾快照 Z2015.12");
+const QString kViewerTitle = QStringLiteral("杀毒软件拦截操作提示");
+const QString kErrorBoxTitle = QStringLiteral("Snapvane");
+constexpr int kTimeout = 10000;
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    QByteArray rgb; // three bytes a pixel, rows top to bottom
+    QString error;
+
+    // Pixels in `area` that are clearly red, as the default watermark is.
+    int RedPixels(QRect area) const {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom() && y < height; ++y) {
+            for (int x = area.left(); x <= area.right() && x < width; ++x) {
+                const auto* p = reinterpret_cast<const uchar*>(rgb.constData()) +
+                                (qsizetype(y) * width + x) * 3;
+                if (p[0] > 160 && p[1] < 90 && p[2] < 90)
+                    ++count;
+            }
+        }
+        return count;
+    }
+};
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void OnJpegError(j_common_ptr info) {
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    (*info->err->format_message)(info, error->message);
+    std::longjmp(error->back, 1);
+}
+
+// Decodes the whole file with libjpeg; any fault in the stream is an error.
+Picture Decode(const QByteArray& data) {
+    Picture picture;
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = OnJpegError;
+    if (setjmp(error.back)) {
+        jpeg_destroy_decompress(&info);
+        picture.error = QString::fromLocal8Bit(error.message);
+        return picture;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    picture.width = int(info.output_width);
+    picture.height = int(info.output_height);
+    picture.rgb.resize(qsizetype(picture.width) * picture.height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(picture.rgb.data()) +
+                       qsizetype(info.output_scanline) * picture.width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    if (error.manager.num_warnings != 0)
+        picture.error = QStringLiteral("%1 warnings").arg(error.manager.num_warnings);
+    return picture;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// "HH：mm：ss.jpg" (full-width colons) as a time of day.
+QTime ShotTime(const QString& fileName) {
+    return QTime::fromString(fileName, QStringLiteral("HH\uFF1Amm\uFF1Ass'.jpg'"));
+}
+
+QByteArray Crlf(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<XClient> m_x;
+
+    // Starts the program and waits for its main window on the screen.
+    xcb_window_t StartAndWaitForWindow(ProgramRun& run) {
+        if (!run.Start())
+            return 0;
+        xcb_window_t window = 0;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                window = m_x->FindWindow(run.Pid(), kMainTitle);
+                return window != 0 && m_x->Viewable(window);
+            },
+            kTimeout);
+        return shown ? window : 0;
+    }
+
+    void CtrlF(int n) { m_x->PressChord({XK_Control_L, static_cast<xcb_keysym_t>(XK_F1 + n - 1)}); }
+
+private slots:
+    void init() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server with a window manager (run under scripts/with-display)");
+        m_x = std::make_unique<XClient>();
+        QVERIFY(m_x->Ok());
+    }
+    void cleanup() { m_x.reset(); }
+
+    void firstStart() {
+        ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+        QVERIFY(run.Ready());
+        const xcb_window_t window = StartAndWaitForWindow(run);
+        QVERIFY2(window, qPrintable(run.Stderr()));
+
+        // No user-dirs file in the fresh configuration folder: the pictures
+        // folder is $HOME/Pictures.
+        const QByteArray expected = Crlf({
+            QStringLiteral("[Main]"),
+            QStringLiteral("RootSavePath=") + run.HomeDir() + QStringLiteral("/Pictures/Snapvane/"),
+            QStringLiteral("Interval=15"),
+            QStringLiteral("PicQuality=90"),
+            QStringLiteral("MarkPreText="),
+            QStringLiteral("MarkSufText="),
+            QStringLiteral("SysAutorun=True"),
+            QStringLiteral("IncludeCur=True"),
+            QStringLiteral("HotKeyShow=3"),
+            QStringLiteral("HotKeyCapture=4"),
+        });
+        QCOMPARE(run.ConfigBytes(), expected);
+
+        const QString entry = run.ConfigHome() + QStringLiteral("/autostart/Snapvane.desktop");
+        const QStringList lines = QString::fromUtf8(ReadAll(entry)).split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("Exec=") + run.ExePath()),
+                 qPrintable(lines.join(QLatin1Char('|'))));
+
+        // Alt+F4, which the window manager turns into a close request.
+        QVERIFY(QTest::qWaitFor([&] { return m_x->ActiveWindow() == window; }, kTimeout));
+        m_x->PressChord({XK_Alt_L, XK_F4});
+        QVERIFY(run.WaitForExit(kTimeout));
+        QVERIFY(run.ExitedNormally());
+        QCOMPARE(run.ExitCode(), 0);
+        QVERIFY2(!run.Stderr().contains(QStringLiteral("snapvane: ")), qPrintable(run.Stderr()));
+    }
+
+    void scheduledPicturesEverySecond() {
+        ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+        QVERIFY(run.Ready());
+        run.WriteConfig({QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
+                         QStringLiteral("Interval=1"), QStringLiteral("SysAutorun=False")});
+        const xcb_window_t window = StartAndWaitForWindow(run);
+        QVERIFY2(window, qPrintable(run.Stderr()));
+        QTRY_VERIFY_WITH_TIMEOUT(run.Pictures().size() >= 3, kTimeout);
+        m_x->RequestClose(window);
+        QVERIFY(run.WaitForExit(kTimeout));
+        QCOMPARE(run.ExitCode(), 0);
+
+        const QStringList pictures = run.Pictures();
+        QTime previous;
+        for (const QString& picture : pictures) {
+            const QString day = picture.section(QLatin1Char('/'), 0, 0);
+            const QTime time = ShotTime(picture.section(QLatin1Char('/'), 1));
+            QVERIFY2(QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid(),
+                     qPrintable(picture));
+            QVERIFY2(time.isValid(), qPrintable(picture));
+            // One second apart exactly, whatever the timer's jitter.
+            if (previous.isValid())
+                QCOMPARE((previous.secsTo(time) + 86400) % 86400, 1);
+            previous = time;
+
+            const Picture decoded = Decode(ReadAll(run.ShotsDir() + QLatin1Char('/') + picture));
+            QVERIFY2(decoded.error.isEmpty(),
+                     qPrintable(picture + QLatin1String(": ") + decoded.error));
+            QCOMPARE(QSize(decoded.width, decoded.height), m_x->ScreenSize());
+            // The watermark, red at the top-left corner; none of that red
+            // anywhere in a band of the same size lower down.
+            const QRect mark(0, 0, 320, 40);
+            QVERIFY2(decoded.RedPixels(mark) > 40,
+                     qPrintable(QString::number(decoded.RedPixels(mark))));
+            QCOMPARE(decoded.RedPixels(mark.translated(0, decoded.height - 60)), 0);
+        }
+        QVERIFY(run.Opened().isEmpty());
+    }
+
+    void hotkeys() {
+        ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+        QVERIFY(run.Ready());
+        run.WriteConfig({QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
+                         QStringLiteral("AutoCapture=False"), QStringLiteral("Interval=3600"),
+                         QStringLiteral("SysAutorun=False")});
+        const xcb_window_t window = StartAndWaitForWindow(run);
+        QVERIFY2(window, qPrintable(run.Stderr()));
+
+        // The capture key: one picture at once, the window left as it is and
+        // no folder opened.
+        CtrlF(4);
+        QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 1, kTimeout);
+        const Picture decoded =
+            Decode(ReadAll(run.ShotsDir() + QLatin1Char('/') + run.Pictures()[0]));
+        QVERIFY2(decoded.error.isEmpty(), qPrintable(decoded.error));
+        QVERIFY(m_x->Viewable(window));
+        QVERIFY(run.Opened().isEmpty());
+
+        // The show key hides the window and its taskbar entry, then brings it
+        // back in its normal state.
+        CtrlF(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_x->Viewable(window) && !m_x->Listed(window), kTimeout);
+        CtrlF(3);
+        QTRY_VERIFY_WITH_TIMEOUT(m_x->Viewable(window) && m_x->Listed(window), kTimeout);
+        QVERIFY(!m_x->NetWmState(window).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+
+        m_x->RequestClose(window);
+        QVERIFY(run.WaitForExit(kTimeout));
+        QCOMPARE(run.ExitCode(), 0);
+        QCOMPARE(run.Pictures().size(), 1);
+        QVERIFY2(!run.Stderr().contains(QStringLiteral("snapvane: ")), qPrintable(run.Stderr()));
+    }
+
+    void storedIntervalThatIsNoNumber() {
+        ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+        QVERIFY(run.Ready());
+        run.WriteConfig({QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
+                         QStringLiteral("Interval=abc"), QStringLiteral("SysAutorun=False")});
+        QVERIFY(run.Start());
+
+        const QString message = QStringLiteral("''abc'' is not a valid integer value");
+        xcb_window_t box = 0;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         box = m_x->FindWindow(run.Pid(), kErrorBoxTitle);
+                         return box != 0 && m_x->Viewable(box);
+                     },
+                     kTimeout),
+                 qPrintable(run.Stderr()));
+        QTRY_VERIFY_WITH_TIMEOUT(run.Stderr().contains(QStringLiteral("snapvane: ") + message),
+                                 kTimeout);
+        // The box closes like any window; start-up then goes on.
+        m_x->RequestClose(box);
+        xcb_window_t window = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                window = m_x->FindWindow(run.Pid(), kMainTitle);
+                return window != 0 && m_x->Viewable(window);
+            },
+            kTimeout));
+        QVERIFY(!m_x->Viewable(box));
+
+        // The window still works: its keys were taken after the failure.
+        CtrlF(4);
+        QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 1, kTimeout);
+        CtrlF(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_x->Viewable(window), kTimeout);
+        CtrlF(3);
+        QTRY_VERIFY_WITH_TIMEOUT(m_x->Viewable(window), kTimeout);
+
+        m_x->RequestClose(window);
+        QVERIFY(run.WaitForExit(kTimeout));
+        QCOMPARE(run.ExitCode(), 0);
+        QCOMPARE(run.Stderr().count(QStringLiteral("snapvane: ")), 1);
+    }
+
+    void closingWithTheViewerOpen() {
+        ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+        QVERIFY(run.Ready());
+        run.WriteConfig({QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
+                         QStringLiteral("AutoCapture=False"), QStringLiteral("SysAutorun=False")});
+        const xcb_window_t window = StartAndWaitForWindow(run);
+        QVERIFY2(window, qPrintable(run.Stderr()));
+        QVERIFY(QTest::qWaitFor([&] { return m_x->ActiveWindow() == window; }, kTimeout));
+
+        // To the fifth tab: the wheel turned towards the user over the tab
+        // bar steps through the tabs. The points below allow for the tab
+        // bar's height.
+        const QPoint origin = m_x->Origin(window);
+        const int pageTop = 8 + 28; // the tab widget's top and its tab bar
+        m_x->Wheel(origin + QPoint(5 + 20, 8 + 12), -4);
+        // The picture on the fifth tab opens the viewer.
+        m_x->Click(origin + QPoint(5 + 8 + 121, pageTop + 99 + 78));
+        xcb_window_t viewer = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                viewer = m_x->FindWindow(run.Pid(), kViewerTitle);
+                return viewer != 0 && m_x->Viewable(viewer);
+            },
+            kTimeout));
+
+        m_x->RequestClose(window);
+        QVERIFY(run.WaitForExit(kTimeout));
+        QVERIFY(run.ExitedNormally());
+        QCOMPARE(run.ExitCode(), 0);
+        QVERIFY2(!run.Stderr().contains(QStringLiteral("snapvane: ")), qPrintable(run.Stderr()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_e2e.moc"
