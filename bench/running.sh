@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The real program, running on the current display: its resident memory
+# while it shoots every second (read after its ten-second trim), and its CPU
+# while it waits for a shot an hour away.
+#   scripts/with-display --size 1920x1080 bench/running.sh [build dir]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+[ -n "${DISPLAY:-}" ] || { echo "needs DISPLAY (run under scripts/with-display)" >&2; exit 2; }
+[ -x "$build/snapvane" ] || { echo "no $build/snapvane" >&2; exit 2; }
+
+work=$(mktemp -d /tmp/snapvane-running.XXXXXX)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+tck=$(getconf CLK_TCK)
+cpu_ms() { # utime + stime of a pid, in ms
+    local fields
+    fields=$(sed 's/.*) //' "/proc/$1/stat")
+    awk -v t="$tck" '{ print ($12 + $13) * 1000 / t }' <<<"$fields"
+}
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+
+# The program keeps "Config.ini" beside itself, so it runs from a copy.
+start() { # interval
+    mkdir -p "$work/app" "$work/config"
+    cp "$build/snapvane" "$work/app/snapvane"
+    printf '[Main]\r\nRootSavePath=%s\r\nAutoCapture=True\r\nInterval=%s\r\nSysAutorun=False\r\nIncludeCur=True\r\nPicQuality=90\r\n' \
+        "$work/shots" "$1" >"$work/app/Config.ini"
+    XDG_CONFIG_HOME="$work/config" "$work/app/snapvane" >"$work/app.log" 2>&1 &
+    pid=$!
+}
+stop() {
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=
+}
+
+echo "Running program at $(xdpyinfo 2>/dev/null | awk '/dimensions:/ { print $2 }')"
+
+# Shooting every second: the trim runs every ten seconds; read right after
+# the second and third ones.
+start 1
+sleep 21.5
+shots=$(find "$work/shots" -type f 2>/dev/null | wc -l)
+rss1=$(rss_kb "$pid")
+sleep 10
+rss2=$(rss_kb "$pid")
+shots2=$(find "$work/shots" -type f 2>/dev/null | wc -l)
+stop
+echo "  resident while shooting every second: ${rss1} KiB after ${shots} shots, ${rss2} KiB after ${shots2}"
+echo "RESULT rss_kb=$rss1 rss_later_kb=$rss2 shots=$shots2"
+
+# Idle: the next shot an hour away.
+rm -rf "$work/shots"
+start 3600
+sleep 3
+c0=$(cpu_ms "$pid")
+sleep 10
+c1=$(cpu_ms "$pid")
+idle=$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.0f", b - a }')
+echo "  CPU over 10 s idle: ${idle} ms (clock-tick resolution $((1000 / tck)) ms)"
+echo "  resident idle: $(rss_kb "$pid") KiB"
+stop
+echo "RESULT idle_cpu_ms_per_10s=$idle"

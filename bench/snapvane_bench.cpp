@@ -1,0 +1,743 @@
+// The shot's benchmark. Runs the program's own shot path on the current X
+// display and prints the median time of each stage and of the whole shot,
+// the CPU a shot costs (this process and the X server), the resident memory
+// after a trim, and whether large buffers are allocated per shot.
+//
+//   snapvane_bench [--shots N] [--soak N] [--quality Q] [--external-picture]
+//       the benchmark; unless told the picture is already up, a child process
+//       shows a photo- and desktop-like picture full-screen first
+//   snapvane_bench --picture
+//       shows that picture, prints READY, and stays until ended
+//   snapvane_bench --measure [--repeat N] -- command args...
+//       runs a command N times, prints its median wall time, its CPU and the
+//       X server's CPU per run (for bench/compare.sh)
+//   snapvane_bench --jpeg-info FILE
+//       size, components, baseline or not, and the quality a JPEG implies
+//
+// Only by hand: scripts/with-display --size 3840x2160 build/bench/snapvane_bench
+#include "app/ufrmMain.h"
+#include "capture/ShotFiles.h"
+#include "common/AppError.h"
+#include "desktop/MemoryTrim.h"
+#include "desktop/Platform.h"
+#include "settings/IniHelper.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// ---- large allocations, counted ----
+// The executable's malloc stands in for the C library's everywhere in the
+// process, so every buffer of a picture's size shows up here.
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_realloc(void* p, size_t size);
+extern "C" void* __libc_calloc(size_t n, size_t size);
+
+namespace {
+constexpr size_t kLarge = 256 * 1024;
+std::atomic<long> g_largeAllocations{0};
+} // namespace
+
+extern "C" void* malloc(size_t size) {
+    if (size >= kLarge)
+        g_largeAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+extern "C" void* realloc(void* p, size_t size) {
+    if (size >= kLarge)
+        g_largeAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+extern "C" void* calloc(size_t n, size_t size) {
+    if (n * size >= kLarge)
+        g_largeAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, size);
+}
+
+struct TfrmMainTestAccess {
+    static void CaptureScreen(TfrmMain& w) { w.CaptureScreen(); }
+    static void SetShotTime(TfrmMain& w, const QDateTime& t) { w.FShotTime = t; }
+    static void Watermark(TfrmMain& w) {
+        w.UpdateMarkLayout();
+        w.FShotBitmap->TextOut(w.FMarkX, w.FMarkY, w.FMarkText);
+    }
+    static QImage& Shot(TfrmMain& w) { return w.FShotBitmap->image; }
+    static JpegEncoder& Jpeg(TfrmMain& w) { return *w.FJpeg; }
+    static QString SavePath(TfrmMain& w) { return w.FSavePath; }
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// ---- CPU and memory ----
+
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1000.0 +
+           (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1000.0;
+}
+
+// The X server of $DISPLAY on this machine: the pid in its lock file, else
+// the process holding its listening socket.
+pid_t XServerPid() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || display[0] != ':')
+        return 0;
+    const int number = std::atoi(display + 1);
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
+    if (lock.open(QIODevice::ReadOnly))
+        return pid_t(lock.readAll().trimmed().toLong());
+
+    QFile unix(QStringLiteral("/proc/net/unix"));
+    if (!unix.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
+    QSet<QByteArray> inodes;
+    for (const QByteArray& line : unix.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        // Flags 00010000 mark a listening socket.
+        if (f.size() >= 8 && f.at(3) == "00010000" && (f.at(7) == path || f.at(7) == "@" + path))
+            inodes.insert("socket:[" + f.at(6) + "]");
+    }
+    if (inodes.isEmpty())
+        return 0;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& pid : pids) {
+        bool numeric = false;
+        const long value = pid.toLong(&numeric);
+        if (!numeric)
+            continue;
+        const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString& fd : QDir(fdDir).entryList(QDir::Files | QDir::System)) {
+            if (inodes.contains(QFile::symLinkTarget(fdDir + QLatin1Char('/') + fd)
+                                    .section(QLatin1Char('/'), -1)
+                                    .toUtf8()))
+                return pid_t(value);
+        }
+    }
+    return 0;
+}
+
+// utime + stime of a process, in ms (clock-tick resolution).
+double CpuMsOf(pid_t pid) {
+    if (pid <= 0)
+        return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The command name may hold blanks; the fields count from after its ')'.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// A field of /proc/self/status in kB.
+long StatusKb(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+struct Memory {
+    long rss = 0;
+    long anon = 0;
+    long file = 0;
+    long shmem = 0;
+};
+
+// The mappings holding most resident memory, largest first.
+void PrintLargestMappings(int count) {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    QHash<QByteArray, long> byName;
+    QByteArray name;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (!f.isEmpty() && f.at(0).contains('-') && !f.at(0).endsWith(':'))
+            name = f.size() >= 6 ? f.at(5) : QByteArray("[anonymous]");
+        else if (f.size() >= 2 && f.at(0) == "Rss:")
+            byName[name] += f.at(1).toLong();
+    }
+    QList<QPair<long, QByteArray>> sorted;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        sorted.append({it.value(), it.key()});
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a > b; });
+    for (int i = 0; i < count && i < sorted.size(); ++i)
+        std::printf("    %7ld KiB  %s\n", sorted.at(i).first, sorted.at(i).second.constData());
+}
+
+Memory MemoryAfterTrim() {
+    TrimWorkingSet();
+    return {StatusKb("VmRSS:"), StatusKb("RssAnon:"), StatusKb("RssFile:"), StatusKb("RssShmem:")};
+}
+
+// ---- the picture on the screen ----
+
+quint32 Hash(quint32 x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+
+// Smooth value noise in 0..1 on a lattice of `cell` pixels.
+double ValueNoise(int x, int y, int cell, quint32 seed) {
+    const int cx = x / cell;
+    const int cy = y / cell;
+    const double fx = double(x % cell) / cell;
+    const double fy = double(y % cell) / cell;
+    auto at = [&](int i, int j) {
+        return double(Hash(quint32(i) * 73856093u ^ quint32(j) * 19349663u ^ seed) & 0xFFFF) /
+               65535.0;
+    };
+    const double sx = fx * fx * (3 - 2 * fx);
+    const double sy = fy * fy * (3 - 2 * fy);
+    const double top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * sx;
+    const double bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+// A desktop as people have it: a photo-like wallpaper (clouds of colour with
+// grain), icons, two windows full of text and pictures, a task bar.
+QImage DesktopPicture(QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    const double scale = size.width() / 1920.0;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            double n = 0;
+            double amp = 0.55;
+            for (int cell :
+                 {int(400 * scale), int(160 * scale), int(60 * scale), int(20 * scale)}) {
+                n += amp * ValueNoise(x, y, std::max(cell, 2), quint32(cell));
+                amp *= 0.5;
+            }
+            const double sky = double(y) / size.height();
+            const int grain = int(Hash(quint32(y * size.width() + x)) % 13) - 6;
+            const int r = int(40 + 150 * n * (1 - sky) + 60 * sky) + grain;
+            const int g = int(70 + 120 * n + 30 * std::sin(x / (90.0 * scale))) + grain;
+            const int b = int(110 + 120 * (1 - n) * (1 - 0.5 * sky)) + grain;
+            row[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+        }
+    }
+
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const auto s = [scale](double v) { return int(v * scale); };
+    QFont font(QStringLiteral("Sans"));
+    font.setPixelSize(s(13));
+    p.setFont(font);
+
+    // Icons down the left edge.
+    for (int i = 0; i < 8; ++i) {
+        const QRect icon(s(24), s(24 + i * 96), s(48), s(48));
+        QLinearGradient grad(icon.topLeft(), icon.bottomRight());
+        grad.setColorAt(0, QColor::fromHsv((i * 47) % 360, 160, 230));
+        grad.setColorAt(1, QColor::fromHsv((i * 47 + 40) % 360, 220, 120));
+        p.setBrush(grad);
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(icon, s(8), s(8));
+        p.setPen(Qt::white);
+        p.drawText(QRect(s(8), s(76 + i * 96), s(80), s(20)), Qt::AlignCenter,
+                   QStringLiteral("文件 %1.txt").arg(i + 1));
+    }
+
+    // Two windows: a text editor and a picture viewer.
+    const QString words = QStringLiteral(
+        "The quick brown fox jumps over the lazy dog; 截屏 watermark 2015-12-22 09:05:03. "
+        "int main(int argc, char** argv) { return run(argc, argv); } ");
+    const QRect editor(s(160), s(90), s(980), s(760));
+    p.fillRect(editor, QColor(250, 250, 248));
+    p.fillRect(QRect(editor.topLeft(), QSize(editor.width(), s(32))), QColor(52, 61, 80));
+    p.setPen(Qt::white);
+    p.drawText(editor.adjusted(s(12), 0, 0, 0).topLeft() + QPoint(0, s(21)),
+               QStringLiteral("notes.txt — Editor"));
+    for (int line = 0; line < 44; ++line) {
+        p.setPen(line % 7 == 0 ? QColor(160, 40, 40) : QColor(30, 30, 30));
+        const int start = (line * 17) % int(words.size() / 2);
+        p.drawText(editor.left() + s(14), editor.top() + s(56 + line * 16),
+                   words.mid(start) + words.left(start));
+    }
+    const QRect viewer(s(1000), s(300), s(820), s(600));
+    p.fillRect(viewer, QColor(32, 32, 36));
+    p.fillRect(QRect(viewer.topLeft(), QSize(viewer.width(), s(32))), QColor(70, 70, 78));
+    p.setPen(Qt::white);
+    p.drawText(viewer.topLeft() + QPoint(s(12), s(21)), QStringLiteral("IMG_2015.jpg"));
+    const QRect photo = viewer.adjusted(s(16), s(48), -s(16), -s(16));
+    for (int y = photo.top(); y <= photo.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = photo.left(); x <= photo.right(); ++x) {
+            const double n = ValueNoise(x, y, s(50), 7) * 0.7 + ValueNoise(x, y, s(9), 9) * 0.3;
+            const double h = double(y - photo.top()) / photo.height();
+            row[x] = qRgb(int(200 * n + 40 * h), int(150 * n + 60 * (1 - h)), int(90 + 100 * h));
+        }
+    }
+
+    // The task bar.
+    const QRect bar(0, size.height() - s(40), size.width(), s(40));
+    p.fillRect(bar, QColor(24, 26, 30, 235));
+    for (int i = 0; i < 6; ++i)
+        p.fillRect(QRect(s(8 + i * 180), bar.top() + s(6), s(170), s(28)),
+                   i == 1 ? QColor(70, 90, 130) : QColor(48, 50, 58));
+    p.setPen(QColor(220, 220, 220));
+    p.drawText(bar.adjusted(0, 0, -s(16), 0), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("09:05"));
+    return img;
+}
+
+// A window above everything, without a frame, showing the picture.
+class PictureWindow final : public QWidget {
+public:
+    explicit PictureWindow(QImage picture)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                               Qt::WindowStaysOnTopHint),
+          m_picture(std::move(picture)) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    bool painted = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).drawImage(0, 0, m_picture);
+        painted = true;
+    }
+
+private:
+    QImage m_picture;
+};
+
+int ShowPicture() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    PictureWindow window(DesktopPicture(screen->geometry().size()));
+    window.setGeometry(screen->geometry());
+    window.show();
+    const Clock::time_point start = Clock::now();
+    while (!window.painted && MsSince(start) < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Let the painted pixels reach the server before anyone reads the screen.
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    std::printf("READY\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+// ---- the stages of the real shot, timed ----
+
+class TimedGrabber final : public ScreenGrabber {
+public:
+    explicit TimedGrabber(std::unique_ptr<ScreenGrabber> inner) : m_inner(std::move(inner)) {}
+    QRect PrimaryRect() override {
+        const Clock::time_point start = Clock::now();
+        const QRect r = m_inner->PrimaryRect();
+        rectMs += MsSince(start);
+        return r;
+    }
+    void Grab(QImage& target) override {
+        const Clock::time_point start = Clock::now();
+        m_inner->Grab(target);
+        grabMs = MsSince(start);
+    }
+    double grabMs = 0;
+    double rectMs = 0;
+
+private:
+    std::unique_ptr<ScreenGrabber> m_inner;
+};
+
+class TimedPointer final : public PointerSource {
+public:
+    explicit TimedPointer(std::unique_ptr<PointerSource> inner) : m_inner(std::move(inner)) {}
+    void DrawPointer(QImage& shot, QPoint origin) override {
+        const Clock::time_point start = Clock::now();
+        m_inner->DrawPointer(shot, origin);
+        pointerMs = MsSince(start);
+    }
+    double pointerMs = 0;
+
+private:
+    std::unique_ptr<PointerSource> m_inner;
+};
+
+struct Options {
+    int shots = 30;
+    int soak = 0;
+    int quality = 90;
+    bool externalPicture = false;
+    bool mappings = false;
+};
+
+void WriteConfig(const QString& path, const QString& root, int quality) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(QStringLiteral("cannot write ") + path);
+    const QStringList lines = {
+        QStringLiteral("[Main]"),
+        QStringLiteral("RootSavePath=") + root,
+        QStringLiteral("AutoCapture=False"),
+        QStringLiteral("SysAutorun=False"),
+        QStringLiteral("IncludeCur=True"),
+        QStringLiteral("PicType=0"),
+        QStringLiteral("PicQuality=%1").arg(quality),
+        QStringLiteral("MarkPreText=Snapvane"),
+        QStringLiteral("MarkDate=1"),
+        QStringLiteral("MarkTime=1"),
+        QStringLiteral("MarkPosition=6"),
+        QStringLiteral("MarkHorPix=-10"),
+        QStringLiteral("MarkVerPix=-10"),
+    };
+    f.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+}
+
+int RunBenchmark(const Options& opt) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "snapvane_bench needs an X display (platform is %s)\n",
+                     qPrintable(QGuiApplication::platformName()));
+        return 2;
+    }
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw AppError(QStringLiteral("no temporary folder"));
+    // An autostart entry is never wanted from a benchmark.
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    const QString root = dir.filePath(QStringLiteral("shots"));
+    WriteConfig(dir.filePath(QStringLiteral("Config.ini")), root, opt.quality);
+    SetConfigFilePathForTests(dir.filePath(QStringLiteral("Config.ini")));
+
+    QProcess picture;
+    if (!opt.externalPicture) {
+        picture.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--picture")});
+        if (!picture.waitForStarted(5000))
+            throw AppError(QStringLiteral("the picture window did not start"));
+        while (!picture.readAllStandardOutput().contains("READY")) {
+            if (!picture.waitForReadyRead(30000))
+                throw AppError(QStringLiteral("the picture window did not come up"));
+        }
+    }
+
+    Platform platform = CreatePlatform();
+    auto* grabber = new TimedGrabber(std::move(platform.grabber));
+    auto* pointer = new TimedPointer(std::move(platform.pointer));
+    platform.grabber.reset(grabber);
+    platform.pointer.reset(pointer);
+    TfrmMain w(std::move(platform));
+    w.showMinimized();
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    const QSize size = grabber->PrimaryRect().size();
+    const QDateTime base = QDateTime::currentDateTime();
+    int serial = 0;
+    auto shoot = [&](bool distinct) {
+        TfrmMainTestAccess::SetShotTime(w, distinct ? base.addSecs(serial++) : base);
+        grabber->rectMs = 0;
+        pointer->pointerMs = 0;
+        TfrmMainTestAccess::CaptureScreen(w);
+    };
+
+    // Warm-up: the shared segment, the encoder's buffers, the font caches.
+    for (int i = 0; i < 3; ++i)
+        shoot(true);
+    const long largeBefore = g_largeAllocations.load();
+
+    // The whole shot, as the program takes it.
+    std::vector<double> whole;
+    std::vector<double> grab;
+    std::vector<double> pointerDraw;
+    std::vector<double> rects;
+    const pid_t xserver = XServerPid();
+    const double cpu0 = ProcessCpuMs();
+    const double xcpu0 = CpuMsOf(xserver);
+    for (int i = 0; i < opt.shots; ++i) {
+        const Clock::time_point start = Clock::now();
+        shoot(true);
+        whole.push_back(MsSince(start));
+        grab.push_back(grabber->grabMs);
+        pointerDraw.push_back(pointer->pointerMs);
+        rects.push_back(grabber->rectMs);
+    }
+    const double cpuPerShot = (ProcessCpuMs() - cpu0) / opt.shots;
+    const double xcpuPerShot = (CpuMsOf(xserver) - xcpu0) / opt.shots;
+    const long largePerShot = g_largeAllocations.load() - largeBefore;
+    const qint64 fileBytes = QFileInfo(TfrmMainTestAccess::SavePath(w)).size();
+
+    // The stages that have no seam of their own, one by one on the same
+    // objects and the same picture.
+    std::vector<double> watermark;
+    std::vector<double> encode;
+    std::vector<double> write;
+    JpegEncoder& jpeg = TfrmMainTestAccess::Jpeg(w);
+    QImage& shot = TfrmMainTestAccess::Shot(w);
+    const QString folder = QFileInfo(TfrmMainTestAccess::SavePath(w)).absolutePath();
+    for (int i = 0; i < opt.shots; ++i) {
+        Clock::time_point start = Clock::now();
+        TfrmMainTestAccess::Watermark(w);
+        watermark.push_back(MsSince(start));
+        start = Clock::now();
+        jpeg.Compress(shot, opt.quality);
+        encode.push_back(MsSince(start));
+        start = Clock::now();
+        WriteFileAtomically(folder + QStringLiteral("/stage-%1.jpg").arg(i), jpeg.Data(),
+                            jpeg.Size());
+        write.push_back(MsSince(start));
+    }
+
+    const Memory mem = MemoryAfterTrim();
+    const double wholeMs = Median(whole);
+    const double encodeMs = Median(encode);
+    std::printf("Screen %dx%d, quality %d, %d shots (pointer and watermark on), "
+                "pictures of %.0f KiB\n",
+                size.width(), size.height(), opt.quality, opt.shots, double(fileBytes) / 1024.0);
+    std::printf("  %-34s %8s\n", "stage", "median");
+    std::printf("  %-34s %7.2f ms\n", "grab (MIT-SHM)", Median(grab));
+    std::printf("  %-34s %7.2f ms\n", "pointer (XFixes)", Median(pointerDraw));
+    std::printf("  %-34s %7.2f ms\n", "primary-rectangle queries", Median(rects));
+    std::printf("  %-34s %7.2f ms\n", "watermark (layout + text)", Median(watermark));
+    std::printf("  %-34s %7.2f ms\n", "encode (libjpeg-turbo)", encodeMs);
+    std::printf("  %-34s %7.2f ms\n", "write (temporary file + rename)", Median(write));
+    std::printf("  %-34s %7.2f ms\n", "whole shot", wholeMs);
+    std::printf("  whole shot / encode: %.3f\n", wholeMs / encodeMs);
+    std::printf("  CPU per shot: %.2f ms here + %.2f ms in the X server = %.2f ms%s\n", cpuPerShot,
+                xcpuPerShot, cpuPerShot + xcpuPerShot, xserver ? "" : " (X server not found)");
+    std::printf("  allocations of 256 KiB or more over %d shots after warm-up: %ld\n", opt.shots,
+                largePerShot);
+    std::printf("  resident after trim: %ld KiB (anonymous %ld, files %ld, shared memory %ld)\n",
+                mem.rss, mem.anon, mem.file, mem.shmem);
+    if (opt.mappings)
+        PrintLargestMappings(12);
+
+    if (opt.soak > 0) {
+        // The same name over and over, so the disk does not fill; memory is
+        // read after a trim, as the program trims every ten seconds.
+        long first = 0;
+        for (int i = 1; i <= opt.soak; ++i) {
+            shoot(false);
+            if (i == 100 || i == opt.soak || i % 250 == 0) {
+                const Memory m = MemoryAfterTrim();
+                if (i == 100 || first == 0)
+                    first = m.rss;
+                std::printf("  soak: after %4d shots resident %ld KiB\n", i, m.rss);
+            }
+        }
+        const Memory end = MemoryAfterTrim();
+        std::printf("  soak: growth from shot 100 to shot %d: %ld KiB\n", opt.soak,
+                    end.rss - first);
+    }
+
+    std::printf("RESULT width=%d height=%d shot_ms=%.3f encode_ms=%.3f cpu_ms=%.3f "
+                "xcpu_ms=%.3f rss_kb=%ld large_allocs=%ld\n",
+                size.width(), size.height(), wholeMs, encodeMs, cpuPerShot, xcpuPerShot, mem.rss,
+                largePerShot);
+    std::fflush(stdout);
+
+    if (picture.state() != QProcess::NotRunning) {
+        picture.terminate();
+        if (!picture.waitForFinished(3000))
+            picture.kill();
+        picture.waitForFinished(3000);
+    }
+    return 0;
+}
+
+// ---- a peer program, timed ----
+
+int Measure(int repeat, char** argv) {
+    const pid_t xserver = XServerPid();
+    std::vector<double> wall;
+    double childCpu = 0;
+    double xcpu = 0;
+    for (int i = 0; i < repeat; ++i) {
+        const double x0 = CpuMsOf(xserver);
+        const Clock::time_point start = Clock::now();
+        const pid_t pid = fork();
+        if (pid < 0) {
+            std::perror("fork");
+            return 2;
+        }
+        if (pid == 0) {
+            execvp(argv[0], argv);
+            std::perror(argv[0]);
+            _exit(127);
+        }
+        int status = 0;
+        rusage u{};
+        if (wait4(pid, &status, 0, &u) < 0) {
+            std::perror("wait4");
+            return 2;
+        }
+        wall.push_back(MsSince(start));
+        // The X server finishes its share before the client sees the reply.
+        xcpu += CpuMsOf(xserver) - x0;
+        childCpu += (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1000.0 +
+                    (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1000.0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+            return 1;
+        }
+    }
+    std::printf("RESULT wall_ms=%.3f cpu_ms=%.3f xcpu_ms=%.3f runs=%d%s\n", Median(wall),
+                childCpu / repeat, xcpu / repeat, repeat, xserver ? "" : " xserver=missing");
+    return 0;
+}
+
+// What a JPEG file says about itself: size, components, baseline or not,
+// and the quality libjpeg's scaling of its standard luminance table implies.
+int JpegInfo(const char* path) {
+    QFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 2;
+    }
+    const QByteArray d = f.readAll();
+    const auto byte = [&](qsizetype i) { return i < d.size() ? int(uchar(d.at(i))) : -1; };
+    static const int kStdLuma[64] = {16,  11,  10,  16,  24, 40, 51,  61,  12,  12,  14,  19,  26,
+                                     58,  60,  55,  14,  13, 16, 24,  40,  57,  69,  56,  14,  17,
+                                     22,  29,  51,  87,  80, 62, 18,  22,  37,  56,  68,  109, 103,
+                                     77,  24,  35,  55,  64, 81, 104, 113, 92,  49,  64,  78,  87,
+                                     103, 121, 120, 101, 72, 92, 95,  98,  112, 100, 103, 99};
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    int sof = -1;
+    double quality = 0;
+    for (qsizetype i = 2; byte(i) == 0xFF;) {
+        const int marker = byte(i + 1);
+        if (marker == 0xDA || marker < 0)
+            break;
+        const int length = byte(i + 2) * 256 + byte(i + 3);
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            sof = marker - 0xC0;
+            height = byte(i + 5) * 256 + byte(i + 6);
+            width = byte(i + 7) * 256 + byte(i + 8);
+            components = byte(i + 9);
+        }
+        if (marker == 0xDB && quality == 0 && (byte(i + 4) & 0x0F) == 0) {
+            double sum = 0;
+            double std = 0;
+            for (int k = 0; k < 64; ++k) {
+                sum += byte(i + 5 + k);
+                std += kStdLuma[k];
+            }
+            const double scale = sum * 100.0 / std;
+            quality = scale <= 100 ? (200 - scale) / 2 : 5000 / scale;
+        }
+        i += 2 + length;
+    }
+    std::printf("%s: %dx%d, %d components, %s, %.0f KiB, quality about %.0f\n", path, width, height,
+                components,
+                sof == 0   ? "baseline"
+                : sof == 2 ? "progressive"
+                           : "other",
+                double(d.size()) / 1024.0, quality);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (argc == 3 && std::string(argv[1]) == "--jpeg-info")
+        return JpegInfo(argv[2]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--measure") {
+            int repeat = 10;
+            int j = i + 1;
+            if (j + 1 < argc && std::string(argv[j]) == "--repeat") {
+                repeat = std::max(1, std::atoi(argv[j + 1]));
+                j += 2;
+            }
+            if (j < argc && std::string(argv[j]) == "--")
+                ++j;
+            if (j >= argc) {
+                std::fprintf(stderr, "--measure needs a command\n");
+                return 2;
+            }
+            return Measure(repeat, argv + j);
+        }
+    }
+
+    QApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--picture")
+            return ShowPicture();
+        if (a == "--shots" && hasValue)
+            opt.shots = std::max(30, std::atoi(argv[++i]));
+        else if (a == "--soak" && hasValue)
+            opt.soak = std::max(0, std::atoi(argv[++i]));
+        else if (a == "--quality" && hasValue)
+            opt.quality = std::clamp(std::atoi(argv[++i]), 1, 100);
+        else if (a == "--mappings")
+            opt.mappings = true;
+        else if (a == "--external-picture")
+            opt.externalPicture = true;
+        else {
+            std::fprintf(stderr,
+                         "usage: %s [--shots N] [--soak N] [--quality Q] [--external-picture]\n"
+                         "       %s --picture\n"
+                         "       %s --measure [--repeat N] -- command args...\n",
+                         argv[0], argv[0], argv[0]);
+            return 2;
+        }
+    }
+    try {
+        return RunBenchmark(opt);
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "snapvane_bench: %s\n", e.what());
+        return 1;
+    }
+}
