@@ -99,6 +99,11 @@ public:
         std::free(a);
         return viewable;
     }
+    // The window manager's list of its windows, bottom to top.
+    QList<xcb_window_t> Stacking() { return Windows(m_root, "_NET_CLIENT_LIST_STACKING"); }
+    bool Hidden(xcb_window_t window) {
+        return Windows(window, "_NET_WM_STATE").contains(Atom("_NET_WM_STATE_HIDDEN"));
+    }
     void Sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
     static constexpr quint16 kLocks[4] = {0, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK,
@@ -110,6 +115,27 @@ private:
         const xcb_keycode_t code = codes ? codes[0] : 0;
         std::free(codes);
         return code;
+    }
+    xcb_atom_t Atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, static_cast<quint16>(qstrlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+    // A property holding a list of 32-bit ids (windows or atoms).
+    QList<xcb_window_t> Windows(xcb_window_t window, const char* property) {
+        QList<xcb_window_t> ids;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_c,
+            xcb_get_property(m_c, 0, window, Atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+            nullptr);
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+            ids = QList<xcb_window_t>(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return ids;
     }
     xcb_keycode_t FCode(int n) { return Code(static_cast<xcb_keysym_t>(XK_F1 + n - 1)); }
 
@@ -208,6 +234,26 @@ private slots:
         m_other->CtrlF(4);
         QTRY_COMPARE(m_grabber->grabs, 3);
         QTRY_VERIFY(!m_other->Viewable(id));
+        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
+    }
+
+    void minimisedWindowHidesAndComesBackNormal() {
+        auto w = MakeWindow();
+        const xcb_window_t id = static_cast<xcb_window_t>(w->winId());
+        w->showMinimized();
+        QTRY_VERIFY(m_other->Hidden(id) && !m_other->Viewable(id));
+
+        // Hidden with its taskbar entry: the window manager lets it go.
+        m_other->CtrlF(3);
+        QTRY_VERIFY(!m_other->Stacking().contains(id));
+        QVERIFY(!w->isVisible());
+
+        // Back in its normal state, on top.
+        m_other->CtrlF(3);
+        QTRY_VERIFY(m_other->Viewable(id));
+        QTRY_COMPARE(m_other->Stacking().value(m_other->Stacking().size() - 1), id);
+        QVERIFY(!m_other->Hidden(id));
+        QVERIFY(!w->isMinimized());
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
     }
 
