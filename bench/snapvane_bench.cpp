@@ -107,6 +107,12 @@ double Median(std::vector<double> v) {
 
 // ---- CPU and memory ----
 
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 double ProcessCpuMs() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -500,6 +506,7 @@ int RunBenchmark(const Options& opt) {
     const pid_t xserver = XServerPid();
     const double cpu0 = ProcessCpuMs();
     const double xcpu0 = CpuMsOf(xserver);
+    const long faults0 = MinorFaults();
     for (int i = 0; i < opt.shots; ++i) {
         const Clock::time_point start = Clock::now();
         shoot(true);
@@ -508,6 +515,7 @@ int RunBenchmark(const Options& opt) {
         pointerDraw.push_back(pointer->pointerMs);
         rects.push_back(grabber->rectMs);
     }
+    const double faultsPerShot = double(MinorFaults() - faults0) / opt.shots;
     const double cpuPerShot = (ProcessCpuMs() - cpu0) / opt.shots;
     const double xcpuPerShot = (CpuMsOf(xserver) - xcpu0) / opt.shots;
     const long largePerShot = g_largeAllocations.load() - largeBefore;
@@ -553,6 +561,7 @@ int RunBenchmark(const Options& opt) {
                 xcpuPerShot, cpuPerShot + xcpuPerShot, xserver ? "" : " (X server not found)");
     std::printf("  allocations of 256 KiB or more over %d shots after warm-up: %ld\n", opt.shots,
                 largePerShot);
+    std::printf("  page faults per shot: %.1f\n", faultsPerShot);
     std::printf("  resident after trim: %ld KiB (anonymous %ld, files %ld, shared memory %ld)\n",
                 mem.rss, mem.anon, mem.file, mem.shmem);
     if (opt.mappings)
