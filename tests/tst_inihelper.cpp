@@ -195,6 +195,11 @@ void tst_IniHelper::locationInUserConfigFolder() {
     const QString blocker = m_dir.filePath("blocker-file");
     writeAll(blocker, "x");
     QCOMPARE(ConfigFilePathIn(blocker), expected);
+    // An installed program's folder, even when root may write there.
+    QCOMPARE(ConfigFilePathIn("/usr/bin"), expected);
+    QCOMPARE(ConfigFilePathIn("/usr/local/bin/"), expected);
+    QCOMPARE(ConfigFilePathIn("/opt/snapvane"), expected);
+    QVERIFY(!IsSystemProgramFolder("/usrlocal/bin"));
 }
 
 QTEST_GUILESS_MAIN(tst_IniHelper)

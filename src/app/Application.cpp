@@ -4,6 +4,8 @@
 #include "capture/MarkFont.h"
 #include "ui/Theme.h"
 
+#include <QIcon>
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Snapvane"));
     setOrganizationName(QStringLiteral("snapvane"));
@@ -11,6 +13,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
     ApplyDarkTheme(*this);
+    // Ties the windows to the installed launcher and its icon.
+    setDesktopFileName(QStringLiteral("io.github.snapvane.Snapvane"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -36,11 +36,22 @@ template <typename T, typename F> T orFailure(T failure, F&& operation) {
 
 } // namespace
 
+bool IsSystemProgramFolder(const QString& appDir) {
+    const QString path = QDir::cleanPath(QFileInfo(appDir).absoluteFilePath());
+    for (const char* root : {"/usr", "/opt", "/bin", "/sbin", "/app", "/snap"}) {
+        const QString r = QLatin1String(root);
+        if (path == r || path.startsWith(r + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
 QString ConfigFilePathIn(const QString& appDir) {
     // QFileInfo::isWritable() asks the system (access W_OK), so a read-only
-    // mount counts as not writable as well.
+    // mount counts as not writable as well. An installed program keeps its
+    // settings with the user even when root could write beside it.
     const QFileInfo dir(appDir);
-    if (dir.isDir() && dir.isWritable())
+    if (dir.isDir() && dir.isWritable() && !IsSystemProgramFolder(appDir))
         return QDir(appDir).filePath(QStringLiteral("Config.ini"));
     return configHome() + QStringLiteral("/snapvane/Config.ini");
 }

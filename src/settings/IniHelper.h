@@ -19,6 +19,9 @@ bool WriteIniInteger(const QString& section, const QString& key, int value);
 QString ConfigFilePath();
 // The location rule for an executable in `appDir`.
 QString ConfigFilePathIn(const QString& appDir);
+// Folders that hold installed programs (/usr, /opt, /bin, ...): their
+// settings never go beside the executable.
+bool IsSystemProgramFolder(const QString& appDir);
 // Tests point the settings at a file of their own; an empty path restores the
 // normal location.
 void SetConfigFilePathForTests(const QString& path);
