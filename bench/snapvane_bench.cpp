@@ -3,9 +3,11 @@
 // the CPU a shot costs (this process and the X server), the resident memory
 // after a trim, and whether large buffers are allocated per shot.
 //
-//   snapvane_bench [--shots N] [--soak N] [--quality Q] [--external-picture]
+//   snapvane_bench [--shots N] [--soak N] [--quality Q] [--mark-font NAME]
+//                  [--mappings] [--external-picture]
 //       the benchmark; unless told the picture is already up, a child process
-//       shows a photo- and desktop-like picture full-screen first
+//       shows a photo- and desktop-like picture full-screen first; --mappings
+//       lists what the resident memory is made of
 //   snapvane_bench --picture
 //       shows that picture, prints READY, and stays until ended
 //   snapvane_bench --measure [--repeat N] -- command args...
@@ -422,9 +424,10 @@ struct Options {
     int quality = 90;
     bool externalPicture = false;
     bool mappings = false;
+    QString markFont; // empty: the program's default
 };
 
-void WriteConfig(const QString& path, const QString& root, int quality) {
+void WriteConfig(const QString& path, const QString& root, int quality, const QString& font) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw AppError(QStringLiteral("cannot write ") + path);
@@ -443,7 +446,8 @@ void WriteConfig(const QString& path, const QString& root, int quality) {
         QStringLiteral("MarkHorPix=-10"),
         QStringLiteral("MarkVerPix=-10"),
     };
-    f.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    const QString fontLine = font.isEmpty() ? QString() : QStringLiteral("MarkName=") + font;
+    f.write((lines + QStringList{fontLine}).join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
 }
 
 int RunBenchmark(const Options& opt) {
@@ -458,7 +462,7 @@ int RunBenchmark(const Options& opt) {
     // An autostart entry is never wanted from a benchmark.
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     const QString root = dir.filePath(QStringLiteral("shots"));
-    WriteConfig(dir.filePath(QStringLiteral("Config.ini")), root, opt.quality);
+    WriteConfig(dir.filePath(QStringLiteral("Config.ini")), root, opt.quality, opt.markFont);
     SetConfigFilePathForTests(dir.filePath(QStringLiteral("Config.ini")));
 
     QProcess picture;
@@ -493,6 +497,7 @@ int RunBenchmark(const Options& opt) {
         TfrmMainTestAccess::CaptureScreen(w);
     };
 
+    const Memory beforeShots = MemoryAfterTrim();
     // Warm-up: the shared segment, the encoder's buffers, the font caches.
     for (int i = 0; i < 3; ++i)
         shoot(true);
@@ -564,6 +569,8 @@ int RunBenchmark(const Options& opt) {
     std::printf("  page faults per shot: %.1f\n", faultsPerShot);
     std::printf("  resident after trim: %ld KiB (anonymous %ld, files %ld, shared memory %ld)\n",
                 mem.rss, mem.anon, mem.file, mem.shmem);
+    std::printf("  resident after trim before the first shot: %ld KiB (shared memory %ld)\n",
+                beforeShots.rss, beforeShots.shmem);
     if (opt.mappings)
         PrintLargestMappings(12);
 
@@ -730,13 +737,16 @@ int main(int argc, char** argv) {
             opt.soak = std::max(0, std::atoi(argv[++i]));
         else if (a == "--quality" && hasValue)
             opt.quality = std::clamp(std::atoi(argv[++i]), 1, 100);
+        else if (a == "--mark-font" && hasValue)
+            opt.markFont = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--mappings")
             opt.mappings = true;
         else if (a == "--external-picture")
             opt.externalPicture = true;
         else {
             std::fprintf(stderr,
-                         "usage: %s [--shots N] [--soak N] [--quality Q] [--external-picture]\n"
+                         "usage: %s [--shots N] [--soak N] [--quality Q] [--mark-font NAME]\n"
+                         "          [--mappings] [--external-picture]\n"
                          "       %s --picture\n"
                          "       %s --measure [--repeat N] -- command args...\n",
                          argv[0], argv[0], argv[0]);
