@@ -386,6 +386,8 @@ int ShowPicture() {
 class TimedGrabber final : public ScreenGrabber {
 public:
     explicit TimedGrabber(std::unique_ptr<ScreenGrabber> inner) : m_inner(std::move(inner)) {}
+    // The queries the shot makes itself (for the pointer's origin and the
+    // watermark's anchor); the grab's own query is part of the grab.
     QRect PrimaryRect() override {
         const Clock::time_point start = Clock::now();
         const QRect r = m_inner->PrimaryRect();
@@ -556,7 +558,7 @@ int RunBenchmark(const Options& opt) {
     std::printf("  %-34s %8s\n", "stage", "median");
     std::printf("  %-34s %7.2f ms\n", "grab (MIT-SHM)", Median(grab));
     std::printf("  %-34s %7.2f ms\n", "pointer (XFixes)", Median(pointerDraw));
-    std::printf("  %-34s %7.2f ms\n", "primary-rectangle queries", Median(rects));
+    std::printf("  %-34s %7.2f ms\n", "rectangle queries (pointer, mark)", Median(rects));
     std::printf("  %-34s %7.2f ms\n", "watermark (layout + text)", Median(watermark));
     std::printf("  %-34s %7.2f ms\n", "encode (libjpeg-turbo)", encodeMs);
     std::printf("  %-34s %7.2f ms\n", "write (temporary file + rename)", Median(write));
