@@ -4,6 +4,7 @@
 #include "capture/MarkFont.h"
 #include "ui/Theme.h"
 
+#include <QFont>
 #include <QIcon>
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
@@ -13,9 +14,21 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
     ApplyDarkTheme(*this);
+    // One face for every text the program shows (its dialogs and tooltips
+    // too), so one CJK font file is opened instead of one per fallback.
+    QFont base(QStringLiteral("Tahoma"));
+    base.setPixelSize(13);
+    setFont(base);
     // Ties the windows to the installed launcher and its icon.
     setDesktopFileName(QStringLiteral("io.github.snapvane.Snapvane"));
     setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+}
+
+void Application::PrepareEnvironment() {
+    // The program draws with the CPU only; without the GL integration Qt
+    // loads no OpenGL libraries, which keeps the resident size down.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -8,5 +8,7 @@ class Application final : public QApplication {
     Q_OBJECT
 public:
     Application(int& argc, char** argv);
+    // Settings that must be in place before the application object exists.
+    static void PrepareEnvironment();
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -2,6 +2,7 @@
 #include "app/ufrmMain.h"
 
 int main(int argc, char** argv) {
+    Application::PrepareEnvironment();
     Application app(argc, argv);
     TfrmMain frmMain(CreatePlatform());
     frmMain.show();

@@ -186,6 +186,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sTabSheet6 && event->type() == QEvent::Show)
+        LoadPromptPicture();
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
@@ -197,6 +199,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TfrmMain::LoadPromptPicture() {
+    if (img1->pixmap().isNull())
+        img1->setPixmap(QPixmap(QStringLiteral(":/images/prompt.jpg")));
 }
 
 void TfrmMain::Guard(const std::function<void()>& f) {

@@ -215,6 +215,8 @@ private:
     void SetLocaleFormats();
 
     void BuildLayout();
+    // The fifth tab's picture, decoded on first need.
+    void LoadPromptPicture();
     void ConnectHandlers();
 
     // ---- state ----

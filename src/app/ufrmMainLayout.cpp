@@ -253,7 +253,10 @@ void TfrmMain::BuildLayout() {
     sLabel18->setWordWrap(true);
     img1 = place(new ImageLabel(sTabSheet6), "img1", 8, 99, 243, 157);
     img1->setScaledContents(true); // stretched to fill its box
-    img1->setPixmap(QPixmap(QStringLiteral(":/images/prompt.jpg")));
+    // The picture is decoded the first time its tab shows (see eventFilter),
+    // so a program that runs from log-on without anyone looking at it does
+    // not carry it.
+    sTabSheet6->installEventFilter(this);
     img1->setToolTip(QStringLiteral("点击看大图"));
     img1->setCursor(Qt::PointingHandCursor);
     gb2 = place(new QGroupBox(sTabSheet6), "gb2", 264, 92, 197, 164);

@@ -7,5 +7,6 @@
 void TfrmMain::img1Click() {
     // The viewer gets its own copy of the picture itself, not of the
     // stretched view.
+    LoadPromptPicture();
     m_bigImg->ShowPicture(img1->pixmap());
 }
