@@ -230,8 +230,10 @@ private:
     std::unique_ptr<JpegEncoder> FJpeg;
     QString FLocaleDateFmt;
     QString FLocaleTimeFmt;
-    QDateTime FLastAutoShotTime;
-    QDateTime FShotTime;
+    // Both start at the date-time zero, 1899-12-30 00:00:00, until start-up
+    // sets them to the sentinel.
+    QDateTime FLastAutoShotTime{QDate(1899, 12, 30), QTime(0, 0)};
+    QDateTime FShotTime{QDate(1899, 12, 30), QTime(0, 0)};
 
     Platform m_platform;
     std::unique_ptr<DialogProvider> m_dialogs;

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +69,22 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
     p.setColor(QPalette::ButtonText, kText);
     b->setPalette(p);
     return b;
+}
+
+// Widens the blanks of `l`'s text until its last character starts at `endX`
+// or further (in the label's parent's coordinates).
+void clearBlankRun(QLabel* l, int endX) {
+    const QString text = l->text();
+    QFont f = l->font();
+    for (int extra = 0; extra <= 16; ++extra) {
+        f.setWordSpacing(extra);
+        if (l->x() + QFontMetrics(f).horizontalAdvance(text.left(text.size() - 1)) >= endX)
+            break;
+    }
+    l->setFont(f);
+    const int needed = QFontMetrics(f).horizontalAdvance(text) + 2;
+    if (l->width() < needed)
+        l->resize(needed, l->height());
 }
 
 QTimer* timer(QObject* parent, const char* name, bool enabled) {
@@ -240,17 +257,26 @@ void TfrmMain::BuildLayout() {
     for (QWidget* w : std::initializer_list<QWidget*>{edtHotKeyShow, udHotKeyShow, edtHotKeyCapture,
                                                       udHotKeyCapture})
         w->raise();
+    // The blanks were counted for a face whose blank is wider than the one
+    // drawn here: spread them so "键" clears the up-down.
+    for (QLabel* l : {sLabel12, sLabel11})
+        clearBlankRun(l, udHotKeyShow->geometry().right() + 4);
 
     // tab 5
-    sLabel18 = label(sTabSheet6, "sLabel18",
-                     QStringLiteral("部分设置需要将结果保存在注册表里面，如遇杀毒软件拦截，\n"
-                                    "\n"
-                                    "请勾选 “记住我的选择”，然后点击“允许”。\n"
-                                    "\n"
-                                    "如下图以百度杀毒拦截为例："),
-                     8, 8, 484 - 2 - 16, 80);
+    // Five lines in 80 pixels: CJK faces on Linux carry a taller line than
+    // the box was drawn for, so the lines get a fixed height.
+    const QStringList lines = {
+        QStringLiteral("部分设置需要将结果保存在注册表里面，如遇杀毒软件拦截，"), QString(),
+        QStringLiteral("请勾选 “记住我的选择”，然后点击“允许”。"), QString(),
+        QStringLiteral("如下图以百度杀毒拦截为例：")};
+    QString html;
+    for (const QString& line : lines)
+        html += QStringLiteral("<p style=\"margin:0; line-height:80%\">") +
+                (line.isEmpty() ? QStringLiteral("&nbsp;") : line.toHtmlEscaped()) +
+                QStringLiteral("</p>");
+    sLabel18 = label(sTabSheet6, "sLabel18", html, 8, 8, 484 - 2 - 16, 80);
+    sLabel18->setTextFormat(Qt::RichText);
     sLabel18->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    sLabel18->setWordWrap(true);
     img1 = place(new ImageLabel(sTabSheet6), "img1", 8, 99, 243, 157);
     img1->setScaledContents(true); // stretched to fill its box
     // The picture is decoded the first time its tab shows (see eventFilter),
