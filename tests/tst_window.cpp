@@ -128,6 +128,8 @@ void TestWindow::firstStartWritesDefaults() {
     QCOMPARE(w->dlgColor1, 0x0000FF);
     QCOMPARE(w->pgc1->currentWidget(), w->tsSavePath);
     QCOMPARE(TfrmMainTestAccess::RootPath(*w), DefaultRootSavePath());
+    // Before any shot the preview shows the clock's date and the time 00:00:00.
+    QCOMPARE(w->lblFullMarkText->text(), QStringLiteral(" 2015-12-22 00:00:00 "));
 }
 
 void TestWindow::windowShape() {
