@@ -1,83 +1,13 @@
 #include "capture/JpegEncoder.h"
 #include "common/AppError.h"
+#include "support/JpegDecode.h"
 
 #include <QtTest>
 
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
-
 namespace {
 
-struct Decoded {
-    bool ok = false;
-    int components = 0;
-    bool progressive = true;
-    bool jfif = false;
-    J_COLOR_SPACE space = JCS_UNKNOWN;
-    long warnings = 0;
-    QImage image; // RGB888
-};
-
-struct DecodeError {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-void DecodeErrorExit(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<DecodeError*>(cinfo->err)->jump, 1);
-}
-void Quiet(j_common_ptr) {}
-
-bool DecodeInto(jpeg_decompress_struct* cinfo, DecodeError* err, const unsigned char* data,
-                std::size_t size, Decoded* out, unsigned char* pixels, int stride) {
-    if (setjmp(err->jump))
-        return false;
-    jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
-        return false;
-    out->components = cinfo->num_components;
-    out->progressive = cinfo->progressive_mode != 0;
-    out->jfif = cinfo->saw_JFIF_marker != 0;
-    out->space = cinfo->jpeg_color_space;
-    if (!pixels)
-        return true;
-    cinfo->out_color_space = JCS_RGB;
-    jpeg_start_decompress(cinfo);
-    while (cinfo->output_scanline < cinfo->output_height) {
-        JSAMPROW row = pixels + std::ptrdiff_t(cinfo->output_scanline) * stride;
-        jpeg_read_scanlines(cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(cinfo);
-    out->warnings = err->pub.num_warnings;
-    return true;
-}
-
-// Reads the stream back with libjpeg: the header, then the pixels.
-Decoded Decode(const unsigned char* data, std::size_t size) {
-    Decoded out;
-    jpeg_decompress_struct cinfo{};
-    DecodeError err{};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = DecodeErrorExit;
-    err.pub.output_message = Quiet;
-    jpeg_create_decompress(&cinfo);
-    // The size is needed before the pixels can be placed: a first pass for it.
-    Decoded header;
-    if (DecodeInto(&cinfo, &err, data, size, &header, nullptr, 0)) {
-        const int w = int(cinfo.image_width);
-        const int h = int(cinfo.image_height);
-        jpeg_abort_decompress(&cinfo);
-        out.image = QImage(w, h, QImage::Format_RGB888);
-        out.ok = DecodeInto(&cinfo, &err, data, size, &out, out.image.bits(),
-                            int(out.image.bytesPerLine()));
-    }
-    jpeg_destroy_decompress(&cinfo);
-    return out;
-}
-
-Decoded Decode(const JpegEncoder& enc) {
-    return Decode(enc.Data(), enc.Size());
+DecodedJpeg Decode(const JpegEncoder& enc) {
+    return DecodeJpeg(enc.Data(), enc.Size());
 }
 
 QByteArray Bytes(const JpegEncoder& enc) {
@@ -150,7 +80,7 @@ void TestJpegEncoder::baselineJfifInColour() {
     QCOMPARE(enc.Data()[enc.Size() - 2], 0xFF);
     QCOMPARE(enc.Data()[enc.Size() - 1], 0xD9);
 
-    const Decoded d = Decode(enc);
+    const DecodedJpeg d = Decode(enc);
     QVERIFY(d.ok);
     QCOMPARE(d.components, 3);
     QCOMPARE(d.space, JCS_YCbCr);
@@ -180,7 +110,7 @@ void TestJpegEncoder::largeOutputIsComplete() {
     JpegEncoder enc;
     enc.Compress(Noise(512, 512), 100);
     QVERIFY(enc.Size() > 512 * 512); // well past the first buffer
-    const Decoded d = Decode(enc);
+    const DecodedJpeg d = Decode(enc);
     QVERIFY(d.ok);
     QCOMPARE(d.warnings, 0L);
     QCOMPARE(d.image.size(), QSize(512, 512));

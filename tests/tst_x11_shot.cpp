@@ -3,15 +3,13 @@
 // watermark where its anchor puts it, the pointer when asked for.
 #include "app/ufrmMain.h"
 #include "desktop/Platform.h"
+#include "support/JpegDecode.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QtTest>
 
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -131,58 +129,6 @@ bool IsMarkGreen(QRgb c) {
     return qGreen(c) > 150 && qGreen(c) - std::max(qRed(c), qBlue(c)) > 90;
 }
 
-// The file read back with libjpeg.
-struct Decoded {
-    bool ok = false;
-    int components = 0;
-    bool progressive = true;
-    bool jfif = false;
-    QImage image; // RGB888
-};
-
-struct DecodeError {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-void DecodeErrorExit(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<DecodeError*>(cinfo->err)->jump, 1);
-}
-
-bool DecodeInto(jpeg_decompress_struct* cinfo, DecodeError* err, const QByteArray& data,
-                Decoded* out) {
-    if (setjmp(err->jump))
-        return false;
-    jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
-                 static_cast<unsigned long>(data.size()));
-    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
-        return false;
-    out->components = cinfo->num_components;
-    out->progressive = cinfo->progressive_mode != 0;
-    out->jfif = cinfo->saw_JFIF_marker != 0;
-    cinfo->out_color_space = JCS_RGB;
-    jpeg_start_decompress(cinfo);
-    out->image = QImage(int(cinfo->output_width), int(cinfo->output_height), QImage::Format_RGB888);
-    while (cinfo->output_scanline < cinfo->output_height) {
-        JSAMPROW row = out->image.scanLine(int(cinfo->output_scanline));
-        jpeg_read_scanlines(cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(cinfo);
-    return true;
-}
-
-Decoded Decode(const QByteArray& data) {
-    Decoded out;
-    jpeg_decompress_struct cinfo{};
-    DecodeError err{};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = DecodeErrorExit;
-    jpeg_create_decompress(&cinfo);
-    out.ok = DecodeInto(&cinfo, &err, data, &out);
-    jpeg_destroy_decompress(&cinfo);
-    return out;
-}
-
 // True when `p` lies in a System V shared-memory mapping of this process.
 bool InSharedSegment(const void* p) {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -232,11 +178,11 @@ private:
         return w;
     }
 
-    Decoded ShootAndRead(TfrmMain& w) {
+    DecodedJpeg ShootAndRead(TfrmMain& w) {
         TfrmMainTestAccess::Shoot(w, kStamp);
         if (!m_fx->errors.isEmpty())
             qWarning() << m_fx->errors;
-        return Decode(ReadBytes(TfrmMainTestAccess::SavePath(w)));
+        return DecodeJpeg(ReadBytes(TfrmMainTestAccess::SavePath(w)));
     }
 
 private slots:
@@ -256,7 +202,7 @@ private slots:
 
     void shotShowsTheScreen() {
         auto w = MakeWindow({QStringLiteral("IncludeCur=False"), QStringLiteral("MarkPosition=0")});
-        const Decoded d = ShootAndRead(*w);
+        const DecodedJpeg d = ShootAndRead(*w);
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
         QCOMPARE(TfrmMainTestAccess::SavePath(*w),
                  m_fx->Dir() + QStringLiteral("/2015-12-22/09：05：03.jpg"));
@@ -315,7 +261,7 @@ private slots:
                              QStringLiteral("MarkPosition=%1").arg(position),
                              QStringLiteral("MarkHorPix=%1").arg(horPix),
                              QStringLiteral("MarkVerPix=%1").arg(verPix)});
-        const Decoded d = ShootAndRead(*w);
+        const DecodedJpeg d = ShootAndRead(*w);
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
         QVERIFY(d.ok);
         QCOMPARE(TfrmMainTestAccess::MarkText(*w), QStringLiteral("WWW WW"));
@@ -377,7 +323,7 @@ private slots:
         auto w = MakeWindow({QStringLiteral("IncludeCur=") +
                                  (include ? QStringLiteral("True") : QStringLiteral("False")),
                              QStringLiteral("MarkPosition=0")});
-        const Decoded d = ShootAndRead(*w);
+        const DecodedJpeg d = ShootAndRead(*w);
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
         QVERIFY(d.ok);
 

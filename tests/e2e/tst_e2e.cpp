@@ -3,6 +3,7 @@
 // looks only at what is outside the program: files, windows, key presses.
 #include "ProgramRun.h"
 #include "XClient.h"
+#include "support/JpegDecode.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,9 +11,6 @@
 #include <QTest>
 
 #include <X11/keysym.h>
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
 
 namespace {
 
@@ -21,70 +19,18 @@ const QString kViewerTitle = QStringLiteral("杀毒软件拦截操作提示");
 const QString kErrorBoxTitle = QStringLiteral("Snapvane");
 constexpr int kTimeout = 10000;
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    QByteArray rgb; // three bytes a pixel, rows top to bottom
-    QString error;
-
-    // Pixels in `area` that are clearly red, as the default watermark is.
-    int RedPixels(QRect area) const {
-        int count = 0;
-        for (int y = area.top(); y <= area.bottom() && y < height; ++y) {
-            for (int x = area.left(); x <= area.right() && x < width; ++x) {
-                const auto* p = reinterpret_cast<const uchar*>(rgb.constData()) +
-                                (qsizetype(y) * width + x) * 3;
-                if (p[0] > 160 && p[1] < 90 && p[2] < 90)
-                    ++count;
-            }
+// Pixels in `area` of a decoded shot that are clearly red, as the default
+// watermark is.
+int RedPixels(const QImage& picture, QRect area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom() && y < picture.height(); ++y) {
+        for (int x = area.left(); x <= area.right() && x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (qRed(p) > 160 && qGreen(p) < 90 && qBlue(p) < 90)
+                ++count;
         }
-        return count;
     }
-};
-
-struct JpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void OnJpegError(j_common_ptr info) {
-    auto* error = reinterpret_cast<JpegError*>(info->err);
-    (*info->err->format_message)(info, error->message);
-    std::longjmp(error->back, 1);
-}
-
-// Decodes the whole file with libjpeg; any fault in the stream is an error.
-Picture Decode(const QByteArray& data) {
-    Picture picture;
-    jpeg_decompress_struct info{};
-    JpegError error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = OnJpegError;
-    if (setjmp(error.back)) {
-        jpeg_destroy_decompress(&info);
-        picture.error = QString::fromLocal8Bit(error.message);
-        return picture;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
-                 static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    picture.width = int(info.output_width);
-    picture.height = int(info.output_height);
-    picture.rgb.resize(qsizetype(picture.width) * picture.height * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(picture.rgb.data()) +
-                       qsizetype(info.output_scanline) * picture.width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    if (error.manager.num_warnings != 0)
-        picture.error = QStringLiteral("%1 warnings").arg(error.manager.num_warnings);
-    return picture;
+    return count;
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -197,16 +143,18 @@ private slots:
                 QCOMPARE((previous.secsTo(time) + 86400) % 86400, 1);
             previous = time;
 
-            const Picture decoded = Decode(ReadAll(run.ShotsDir() + QLatin1Char('/') + picture));
-            QVERIFY2(decoded.error.isEmpty(),
-                     qPrintable(picture + QLatin1String(": ") + decoded.error));
-            QCOMPARE(QSize(decoded.width, decoded.height), m_x->ScreenSize());
+            // Any fault in the stream, a warning included, is an error.
+            const DecodedJpeg decoded =
+                DecodeJpeg(ReadAll(run.ShotsDir() + QLatin1Char('/') + picture));
+            QVERIFY2(decoded.Fault().isEmpty(),
+                     qPrintable(picture + QLatin1String(": ") + decoded.Fault()));
+            QCOMPARE(decoded.image.size(), m_x->ScreenSize());
             // The watermark, red at the top-left corner; none of that red
             // anywhere in a band of the same size lower down.
             const QRect mark(0, 0, 320, 40);
-            QVERIFY2(decoded.RedPixels(mark) > 40,
-                     qPrintable(QString::number(decoded.RedPixels(mark))));
-            QCOMPARE(decoded.RedPixels(mark.translated(0, decoded.height - 60)), 0);
+            QVERIFY2(RedPixels(decoded.image, mark) > 40,
+                     qPrintable(QString::number(RedPixels(decoded.image, mark))));
+            QCOMPARE(RedPixels(decoded.image, mark.translated(0, decoded.image.height() - 60)), 0);
         }
         QVERIFY(run.Opened().isEmpty());
     }
@@ -224,9 +172,9 @@ private slots:
         // no folder opened.
         CtrlF(4);
         QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 1, kTimeout);
-        const Picture decoded =
-            Decode(ReadAll(run.ShotsDir() + QLatin1Char('/') + run.Pictures()[0]));
-        QVERIFY2(decoded.error.isEmpty(), qPrintable(decoded.error));
+        const DecodedJpeg decoded =
+            DecodeJpeg(ReadAll(run.ShotsDir() + QLatin1Char('/') + run.Pictures()[0]));
+        QVERIFY2(decoded.Fault().isEmpty(), qPrintable(decoded.Fault()));
         QVERIFY(m_x->Viewable(window));
         QVERIFY(run.Opened().isEmpty());
 
