@@ -5,6 +5,7 @@
 #include "common/AppError.h"
 #include "desktop/x11/X11PointerSource.h"
 #include "desktop/x11/X11ScreenGrabber.h"
+#include "support/XTestClient.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -14,57 +15,20 @@
 #include <memory>
 #include <unistd.h>
 #include <xcb/randr.h>
-#include <xcb/xcb.h>
-#include <xcb/xfixes.h>
 
 namespace {
 
-template <typename T> struct Reply {
-    T* p;
-    explicit Reply(T* reply) : p(reply) {}
-    ~Reply() { free(p); }
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
-
-// Another client of the same server: paints, lays out monitors, moves the
-// pointer.
-class OtherClient {
+// Another client of the same server that also lays out monitors; what it
+// changed is undone when it goes.
+class OtherClient : public XTestClient {
 public:
-    OtherClient() : m_c(xcb_connect(nullptr, nullptr)) {
-        if (!xcb_connection_has_error(m_c))
-            m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-    }
     ~OtherClient() {
-        if (!xcb_connection_has_error(m_c)) {
+        if (!xcb_connection_has_error(Connection())) {
             DeleteMonitor();
-            xcb_randr_set_output_primary(m_c, m_screen->root, XCB_NONE);
-            Sync();
+            ClearPrimaryOutput();
         }
-        xcb_disconnect(m_c);
     }
-    bool Ok() const { return !xcb_connection_has_error(m_c); }
-    xcb_connection_t* c() const { return m_c; }
-    QSize RootSize() const { return {m_screen->width_in_pixels, m_screen->height_in_pixels}; }
 
-    // A window of one solid colour, mapped above everything.
-    xcb_window_t Paint(const QRect& rect, quint32 rgb) {
-        const xcb_window_t w = xcb_generate_id(m_c);
-        const quint32 values[] = {rgb, 1};
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_screen->root,
-                          static_cast<qint16>(rect.x()), static_cast<qint16>(rect.y()),
-                          static_cast<quint16>(rect.width()), static_cast<quint16>(rect.height()),
-                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(m_c, w);
-        Sync();
-        return w;
-    }
-    void Recolour(xcb_window_t w, quint32 rgb) {
-        xcb_change_window_attributes(m_c, w, XCB_CW_BACK_PIXEL, &rgb);
-        xcb_clear_area(m_c, 0, w, 0, 0, 0, 0);
-        Sync();
-    }
     // A monitor of RandR 1.5 that no output backs; `primary` marks it so.
     // Made with xrandr: libxcb's SetMonitor request sometimes goes out with
     // a wrong length and closes the connection.
@@ -87,52 +51,33 @@ public:
     }
     // Makes the first output with a CRTC primary; returns the CRTC's rectangle.
     QRect SetPrimaryOutput() {
-        Reply<xcb_randr_get_screen_resources_current_reply_t> res(
+        xcb_connection_t* c = Connection();
+        XReply<xcb_randr_get_screen_resources_current_reply_t> res(
             xcb_randr_get_screen_resources_current_reply(
-                m_c, xcb_randr_get_screen_resources_current(m_c, m_screen->root), nullptr));
+                c, xcb_randr_get_screen_resources_current(c, Root()), nullptr));
         if (!res)
             return {};
-        const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(res.p);
-        for (int i = 0; i < xcb_randr_get_screen_resources_current_outputs_length(res.p); ++i) {
-            Reply<xcb_randr_get_output_info_reply_t> out(xcb_randr_get_output_info_reply(
-                m_c, xcb_randr_get_output_info(m_c, outputs[i], XCB_CURRENT_TIME), nullptr));
+        const xcb_randr_output_t* outputs =
+            xcb_randr_get_screen_resources_current_outputs(res.get());
+        for (int i = 0; i < xcb_randr_get_screen_resources_current_outputs_length(res.get()); ++i) {
+            XReply<xcb_randr_get_output_info_reply_t> out(xcb_randr_get_output_info_reply(
+                c, xcb_randr_get_output_info(c, outputs[i], XCB_CURRENT_TIME), nullptr));
             if (!out || out->crtc == XCB_NONE)
                 continue;
-            Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
-                m_c, xcb_randr_get_crtc_info(m_c, out->crtc, XCB_CURRENT_TIME), nullptr));
-            xcb_randr_set_output_primary(m_c, m_screen->root, outputs[i]);
+            XReply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
+                c, xcb_randr_get_crtc_info(c, out->crtc, XCB_CURRENT_TIME), nullptr));
+            xcb_randr_set_output_primary(c, Root(), outputs[i]);
             Sync();
             return QRect(crtc->x, crtc->y, crtc->width, crtc->height);
         }
         return {};
     }
     void ClearPrimaryOutput() {
-        xcb_randr_set_output_primary(m_c, m_screen->root, XCB_NONE);
+        xcb_randr_set_output_primary(Connection(), Root(), XCB_NONE);
         Sync();
     }
-    void WarpPointer(QPoint p) {
-        xcb_warp_pointer(m_c, XCB_NONE, m_screen->root, 0, 0, 0, 0, static_cast<qint16>(p.x()),
-                         static_cast<qint16>(p.y()));
-        Sync();
-    }
-    // The pointer's shape as XFixes reports it, and its top-left corner on
-    // the desktop.
-    QImage Cursor(QPoint* topLeft) {
-        free(xcb_xfixes_query_version_reply(m_c, xcb_xfixes_query_version(m_c, 4, 0), nullptr));
-        Reply<xcb_xfixes_get_cursor_image_reply_t> r(
-            xcb_xfixes_get_cursor_image_reply(m_c, xcb_xfixes_get_cursor_image(m_c), nullptr));
-        if (!r)
-            return {};
-        *topLeft = QPoint(r->x - r->xhot, r->y - r->yhot);
-        return QImage(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(r.p)),
-                      r->width, r->height, r->width * 4, QImage::Format_ARGB32_Premultiplied)
-            .copy();
-    }
-    void Sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
 private:
-    xcb_connection_t* m_c;
-    xcb_screen_t* m_screen = nullptr;
     bool m_monitor = false;
     static inline const QString kMonitor = QStringLiteral("SNAPVANE_TEST");
 
@@ -158,13 +103,6 @@ int OwnSegments() {
             ++count;
     }
     return count;
-}
-
-// Makes sure the server has handled everything Qt's connection sent.
-void SyncQt() {
-    xcb_connection_t* c =
-        qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 QRgb Rgb(const QImage& image, int x, int y) {
@@ -205,7 +143,7 @@ private slots:
 
     void primaryRectFollowsRandR() {
         X11ScreenGrabber grabber;
-        const QRect root(QPoint(0, 0), m_other->RootSize());
+        const QRect root(QPoint(0, 0), m_other->ScreenSize());
         QCOMPARE(grabber.PrimaryRect(), root);
 
         // No primary output: the monitor marked primary, else the first one.
@@ -278,7 +216,7 @@ private slots:
         QCOMPARE(image.size(), QSize(320, 240));
         QCOMPARE(Rgb(kept, 20, 20), QRgb(0x445566));
         kept = QImage();
-        SyncQt();
+        SyncQtConnection();
         QCOMPARE(OwnSegments(), before + 1);
 
         // The grabber's end leaves the last picture readable, then frees all.
@@ -287,7 +225,7 @@ private slots:
         grabber.reset();
         QCOMPARE(Rgb(image, 20, 20), QRgb(0x778899));
         image = QImage();
-        SyncQt();
+        SyncQtConnection();
         QCOMPARE(OwnSegments(), before);
     }
 

@@ -3,6 +3,7 @@
 
 #include "common/AppError.h"
 #include "desktop/x11/X11HotkeyService.h"
+#include "support/XTestClient.h"
 
 #include <QGuiApplication>
 #include <QRasterWindow>
@@ -11,9 +12,6 @@
 
 #include <X11/keysym.h>
 #include <memory>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 namespace {
 
@@ -25,83 +23,28 @@ constexpr int VkF(int n) {
     return HotkeyService::VkF1 + n - 1;
 }
 
-// Another client of the same server: types keys and holds grabs.
-class OtherClient {
+// Another client of the same server, told keys in the service's terms:
+// modifier flags and virtual key numbers.
+class OtherClient : public XTestClient {
 public:
-    OtherClient() : m_c(xcb_connect(nullptr, nullptr)) {
-        if (xcb_connection_has_error(m_c))
-            return;
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        m_symbols = xcb_key_symbols_alloc(m_c);
-    }
-    ~OtherClient() {
-        if (m_symbols)
-            xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_c);
-    }
-    bool Ok() const { return !xcb_connection_has_error(m_c) && m_symbols; }
-
-    xcb_keycode_t Code(xcb_keysym_t keysym) {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
-        free(codes);
-        return code;
-    }
-    void Key(xcb_keysym_t keysym, bool down) {
-        xcb_test_fake_input(m_c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code(keysym),
-                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        Sync();
-    }
-    void Tap(xcb_keysym_t keysym) {
-        Key(keysym, true);
-        Key(keysym, false);
-    }
     // Presses the modifiers, taps the key and lets everything go again.
-    void Press(int modifiers, int vk) {
-        const QList<xcb_keysym_t> mods = Keysyms(modifiers);
-        for (const xcb_keysym_t m : mods)
-            Key(m, true);
-        Tap(static_cast<xcb_keysym_t>(XK_F1 + vk - HotkeyService::VkF1));
-        for (auto it = mods.rbegin(); it != mods.rend(); ++it)
-            Key(*it, false);
-    }
+    void Press(int modifiers, int vk) { PressChord(Keysyms(modifiers) << FKey(vk)); }
     // Grabs (modifiers + extra X mask, vk); true when the server allowed it.
     bool GrabKey(int modifiers, int vk, quint16 extra) {
-        const xcb_void_cookie_t cookie =
-            xcb_grab_key_checked(m_c, 1, m_root, static_cast<quint16>(XMask(modifiers) | extra),
-                                 Code(static_cast<xcb_keysym_t>(XK_F1 + vk - HotkeyService::VkF1)),
-                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        xcb_generic_error_t* error = xcb_request_check(m_c, cookie);
-        free(error);
-        return error == nullptr;
+        return XTestClient::GrabKey(static_cast<quint16>(XMask(modifiers) | extra), FKey(vk));
     }
     void UngrabKey(int modifiers, int vk, quint16 extra) {
-        xcb_ungrab_key(m_c, Code(static_cast<xcb_keysym_t>(XK_F1 + vk - HotkeyService::VkF1)),
-                       m_root, static_cast<quint16>(XMask(modifiers) | extra));
-        Sync();
+        XTestClient::UngrabKey(static_cast<quint16>(XMask(modifiers) | extra), FKey(vk));
     }
-    // True when nobody else holds the combination in any lock state: this
-    // client can take all four variants (and gives them back).
+    // True when nobody else holds the combination in any lock state.
     bool CanTakeAll(int modifiers, int vk) {
-        // What Qt's connection sent (an ungrab) is handled first.
-        xcb_connection_t* qt =
-            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-        free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
-        bool all = true;
-        for (const quint16 locks : kLocks) {
-            if (GrabKey(modifiers, vk, locks))
-                UngrabKey(modifiers, vk, locks);
-            else
-                all = false;
-        }
-        return all;
+        return XTestClient::CanTakeAll(XMask(modifiers), FKey(vk));
     }
-    void Sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
-
-    static constexpr quint16 kLocks[4] = {0, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK,
-                                          XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK};
 
 private:
+    static xcb_keysym_t FKey(int vk) {
+        return static_cast<xcb_keysym_t>(XK_F1 + vk - HotkeyService::VkF1);
+    }
     static QList<xcb_keysym_t> Keysyms(int modifiers) {
         QList<xcb_keysym_t> keys;
         if (modifiers & Ctrl)
@@ -120,10 +63,6 @@ private:
                                     ((modifiers & Alt) ? XCB_MOD_MASK_1 : 0) |
                                     ((modifiers & Win) ? XCB_MOD_MASK_4 : 0));
     }
-
-    xcb_connection_t* m_c;
-    xcb_window_t m_root = 0;
-    xcb_key_symbols_t* m_symbols = nullptr;
 };
 
 // A window of ours that records the function keys Qt hands it, with their

@@ -5,6 +5,7 @@
 #include "desktop/x11/X11HotkeyService.h"
 #include "settings/IniHelper.h"
 #include "support/TestSupport.h"
+#include "support/XTestClient.h"
 #include "ui/UpDown.h"
 
 #include <QDir>
@@ -13,10 +14,6 @@
 #include <QtTest>
 
 #include <X11/keysym.h>
-#include <cstdlib>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 namespace {
 
@@ -24,124 +21,27 @@ constexpr int VkF(int n) {
     return HotkeyService::VkF1 + n - 1;
 }
 
-// Another client of the same server: types keys, holds grabs, looks at
-// windows.
-class OtherClient {
+// Another client of the same server, told the window's keys by their
+// number: Ctrl+F<n>.
+class OtherClient : public XTestClient {
 public:
-    OtherClient() : m_c(xcb_connect(nullptr, nullptr)) {
-        if (xcb_connection_has_error(m_c))
-            return;
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        m_symbols = xcb_key_symbols_alloc(m_c);
-    }
-    ~OtherClient() {
-        if (m_symbols)
-            xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_c);
-    }
-    OtherClient(const OtherClient&) = delete;
-    OtherClient& operator=(const OtherClient&) = delete;
-    bool Ok() const { return !xcb_connection_has_error(m_c) && m_symbols; }
-
-    void Key(xcb_keysym_t keysym, bool down) {
-        xcb_test_fake_input(m_c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code(keysym),
-                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        Sync();
-    }
-    void Tap(xcb_keysym_t keysym) {
-        Key(keysym, true);
-        Key(keysym, false);
-    }
-    void CtrlF(int n) {
-        Key(XK_Control_L, true);
-        Tap(static_cast<xcb_keysym_t>(XK_F1 + n - 1));
-        Key(XK_Control_L, false);
-    }
-    bool Grab(int n, quint16 locks) {
-        xcb_generic_error_t* error = xcb_request_check(
-            m_c, xcb_grab_key_checked(m_c, 1, m_root, XCB_MOD_MASK_CONTROL | locks, FCode(n),
-                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        std::free(error);
-        return error == nullptr;
-    }
-    void Ungrab(int n, quint16 locks) {
-        xcb_ungrab_key(m_c, FCode(n), m_root, XCB_MOD_MASK_CONTROL | locks);
-        Sync();
-    }
-    // True when Ctrl+Fn is free in every lock state: this client can take
-    // it (and gives it back at once).
-    bool CanTake(int n) {
-        // Whatever Qt's connection has sent is handled first.
-        xcb_connection_t* qt =
-            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-        std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
-        bool all = true;
-        for (const quint16 locks : kLocks) {
-            if (Grab(n, locks))
-                Ungrab(n, locks);
-            else
-                all = false;
-        }
-        return all;
-    }
+    void CtrlF(int n) { PressChord({XK_Control_L, FKey(n)}); }
+    bool Grab(int n, quint16 locks) { return GrabKey(Ctrl(locks), FKey(n)); }
+    void Ungrab(int n, quint16 locks) { UngrabKey(Ctrl(locks), FKey(n)); }
     // The numbers of F3..F12 nobody else lets this client take.
     QList<int> Unavailable() {
         QList<int> taken;
         for (int n = 3; n <= 12; ++n)
-            if (!CanTake(n))
+            if (!CanTakeAll(Ctrl(0), FKey(n)))
                 taken << n;
         return taken;
     }
-    bool Viewable(xcb_window_t window) {
-        xcb_get_window_attributes_reply_t* a =
-            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
-        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(a);
-        return viewable;
-    }
-    // The window manager's list of its windows, bottom to top.
-    QList<xcb_window_t> Stacking() { return Windows(m_root, "_NET_CLIENT_LIST_STACKING"); }
-    bool Hidden(xcb_window_t window) {
-        return Windows(window, "_NET_WM_STATE").contains(Atom("_NET_WM_STATE_HIDDEN"));
-    }
-    void Sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
-
-    static constexpr quint16 kLocks[4] = {0, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK,
-                                          XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK};
 
 private:
-    xcb_keycode_t Code(xcb_keysym_t keysym) {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
-        std::free(codes);
-        return code;
+    static xcb_keysym_t FKey(int n) { return static_cast<xcb_keysym_t>(XK_F1 + n - 1); }
+    static quint16 Ctrl(quint16 locks) {
+        return static_cast<quint16>(XCB_MOD_MASK_CONTROL | locks);
     }
-    xcb_atom_t Atom(const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, static_cast<quint16>(qstrlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
-    // A property holding a list of 32-bit ids (windows or atoms).
-    QList<xcb_window_t> Windows(xcb_window_t window, const char* property) {
-        QList<xcb_window_t> ids;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_c,
-            xcb_get_property(m_c, 0, window, Atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
-            nullptr);
-        if (reply && reply->format == 32) {
-            const auto* data = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-            ids = QList<xcb_window_t>(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return ids;
-    }
-    xcb_keycode_t FCode(int n) { return Code(static_cast<xcb_keysym_t>(XK_F1 + n - 1)); }
-
-    xcb_connection_t* m_c;
-    xcb_window_t m_root = 0;
-    xcb_key_symbols_t* m_symbols = nullptr;
 };
 
 QString stored(const char* key) {

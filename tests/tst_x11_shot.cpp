@@ -5,13 +5,11 @@
 #include "desktop/Platform.h"
 #include "support/JpegDecode.h"
 #include "support/TestSupport.h"
+#include "support/XTestClient.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QtTest>
-
-#include <xcb/xcb.h>
-#include <xcb/xfixes.h>
 
 struct TfrmMainTestAccess {
     static void Shoot(TfrmMain& w, const QDateTime& stamp) {
@@ -25,86 +23,6 @@ struct TfrmMainTestAccess {
 };
 
 namespace {
-
-template <typename T> struct Reply {
-    T* p;
-    explicit Reply(T* reply) : p(reply) {}
-    ~Reply() { free(p); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
-
-// A second client of the server: puts pictures on the screen and moves the
-// pointer, as another program would.
-class Screen {
-public:
-    Screen() : m_c(xcb_connect(nullptr, nullptr)) {
-        if (!xcb_connection_has_error(m_c))
-            m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-    }
-    ~Screen() { xcb_disconnect(m_c); }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-
-    bool Ok() const { return m_screen != nullptr; }
-    QSize Size() const { return {m_screen->width_in_pixels, m_screen->height_in_pixels}; }
-
-    // A window above everything showing `picture`; the server paints it
-    // from a pixmap, so it is on the screen as soon as the window is mapped.
-    void Show(const QImage& picture, QPoint at) {
-        const xcb_pixmap_t pixmap = xcb_generate_id(m_c);
-        xcb_create_pixmap(m_c, m_screen->root_depth, pixmap, m_screen->root,
-                          static_cast<quint16>(picture.width()),
-                          static_cast<quint16>(picture.height()));
-        const xcb_gcontext_t gc = xcb_generate_id(m_c);
-        xcb_create_gc(m_c, gc, pixmap, 0, nullptr);
-        const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-        const int strip = 32; // rows per request, well below the request size limit
-        for (int y = 0; y < rgb.height(); y += strip) {
-            const int rows = std::min(strip, rgb.height() - y);
-            xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc,
-                          static_cast<quint16>(rgb.width()), static_cast<quint16>(rows), 0,
-                          static_cast<qint16>(y), 0, m_screen->root_depth,
-                          static_cast<quint32>(rgb.bytesPerLine() * rows), rgb.constScanLine(y));
-        }
-        xcb_free_gc(m_c, gc);
-
-        const xcb_window_t w = xcb_generate_id(m_c);
-        const quint32 values[] = {pixmap, 1};
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_screen->root, static_cast<qint16>(at.x()),
-                          static_cast<qint16>(at.y()), static_cast<quint16>(picture.width()),
-                          static_cast<quint16>(picture.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          m_screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT,
-                          values);
-        xcb_map_window(m_c, w);
-        xcb_free_pixmap(m_c, pixmap);
-        Sync();
-    }
-    void WarpPointer(QPoint p) {
-        xcb_warp_pointer(m_c, XCB_NONE, m_screen->root, 0, 0, 0, 0, static_cast<qint16>(p.x()),
-                         static_cast<qint16>(p.y()));
-        Sync();
-    }
-    // The pointer's shape as XFixes reports it, and its top-left corner.
-    QImage Cursor(QPoint* topLeft) {
-        free(xcb_xfixes_query_version_reply(m_c, xcb_xfixes_query_version(m_c, 4, 0), nullptr));
-        Reply<xcb_xfixes_get_cursor_image_reply_t> r(
-            xcb_xfixes_get_cursor_image_reply(m_c, xcb_xfixes_get_cursor_image(m_c), nullptr));
-        if (!r)
-            return {};
-        *topLeft = QPoint(r->x - r->xhot, r->y - r->yhot);
-        return QImage(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(r.p)),
-                      r->width, r->height, r->width * 4, QImage::Format_ARGB32_Premultiplied)
-            .copy();
-    }
-    void Sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
-
-private:
-    xcb_connection_t* m_c;
-    xcb_screen_t* m_screen = nullptr;
-};
 
 // A photo-like picture whose green never rises above its red or blue, so
 // the green watermark is the only green on the screen.
@@ -159,7 +77,7 @@ class TestX11Shot : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<WindowFixture> m_fx;
-    std::unique_ptr<Screen> m_screen;
+    std::unique_ptr<XTestClient> m_screen;
     QImage m_photo;
 
     // A window on the real platform whose settings are `more` on top of a
@@ -192,9 +110,9 @@ private slots:
         // An autostart entry, should one be written, lands in a throw-away home.
         m_home = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", m_home->path().toUtf8());
-        m_screen = std::make_unique<Screen>();
+        m_screen = std::make_unique<XTestClient>();
         QVERIFY(m_screen->Ok());
-        m_photo = Photo(m_screen->Size());
+        m_photo = Photo(m_screen->ScreenSize());
         m_screen->Show(m_photo, QPoint(0, 0));
     }
     void init() { m_fx = std::make_unique<WindowFixture>(kStamp); }

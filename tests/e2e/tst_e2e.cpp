@@ -2,8 +2,8 @@
 // folder of its own, run on a real X server with a window manager. The test
 // looks only at what is outside the program: files, windows, key presses.
 #include "ProgramRun.h"
-#include "XClient.h"
 #include "support/JpegDecode.h"
+#include "support/XTestClient.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -55,7 +55,7 @@ QByteArray Crlf(const QStringList& lines) {
 class TestEndToEnd : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<XClient> m_x;
+    std::unique_ptr<XTestClient> m_x;
 
     // Starts the program and waits for its main window on the screen.
     xcb_window_t StartAndWaitForWindow(ProgramRun& run) {
@@ -77,7 +77,7 @@ private slots:
     void init() {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X server with a window manager (run under scripts/with-display)");
-        m_x = std::make_unique<XClient>();
+        m_x = std::make_unique<XTestClient>();
         QVERIFY(m_x->Ok());
     }
     void cleanup() { m_x.reset(); }
