@@ -3,6 +3,7 @@
 
 #include "common/AppError.h"
 #include "desktop/x11/XdgAutorunEntry.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
 
 namespace {
 
@@ -285,14 +285,10 @@ private slots:
         else
             QVERIFY(QDir().mkpath(EntryPath()));
 
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        void (*savedHandler)(int) = SIG_DFL;
+        std::optional<FileSizeLimit> limit;
         if (fullDisk) {
-            savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit small = saved;
-            small.rlim_cur = 16;
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            limit.emplace(16);
+            QVERIFY(limit->ok());
         }
         QString message;
         try {
@@ -300,10 +296,7 @@ private slots:
         } catch (const EAutorunError& e) {
             message = e.message();
         }
-        if (fullDisk) {
-            setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, savedHandler);
-        }
+        limit.reset();
         QCOMPARE(message, QStringLiteral("Failed to set data for 'Snapvane'"));
         if (fullDisk) {
             QCOMPARE(ReadEntry(EntryPath()).keys.value(QStringLiteral("Exec")),

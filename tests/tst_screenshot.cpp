@@ -2,6 +2,7 @@
 // what the file holds, the quality, the failures (no folder, no number, a
 // full disk) and the manual shot.
 #include "app/ufrmMain.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -10,8 +11,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
 
 struct TfrmMainTestAccess {
     static void Capture(TfrmMain& w) { w.CaptureScreen(); }
@@ -99,29 +98,6 @@ void shoot(TfrmMain& w, const QDateTime& stamp) {
     TfrmMainTestAccess::SetShotTime(w, stamp);
     w.Guard([&] { TfrmMainTestAccess::Capture(w); });
 }
-
-// Keeps writes below `bytes` until it goes, as a full disk would; the signal
-// that the limit raises is ignored so the write fails with an error instead.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = m_old;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
