@@ -5,6 +5,7 @@
 #include "capture/ShotFiles.h"
 #include "common/AppError.h"
 #include "settings/IniHelper.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
 #include "ui/DeleteTree.h"
 
@@ -30,14 +31,6 @@ namespace {
 
 const QString kQuestion =
     QStringLiteral("清空后不能恢复，是否继续清空？\r\r【是】清空\r【否】取消");
-
-void writeFile(const QString& path, const QByteArray& content = "jpeg") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    f.write(content);
-}
 
 // A window whose root folder is `root` (stored before start-up).
 std::unique_ptr<TfrmMain> windowOnRoot(WindowFixture& fx, const QString& root) {
@@ -175,7 +168,7 @@ void TestFolderCommands::openRootFolder() {
     QFETCH(QString, root);
     QFETCH(bool, opens);
     WindowFixture fx;
-    writeFile(fx.Dir() + QStringLiteral("/shots/file.jpg"));
+    WriteAll(fx.Dir() + QStringLiteral("/shots/file.jpg"), "jpeg");
     if (root.contains(QLatin1String("%1")))
         root = root.arg(fx.Dir());
     auto w = windowOnRoot(fx, root);
@@ -223,7 +216,7 @@ void TestFolderCommands::noKeepsEverything() {
     WindowFixture fx;
     const QString root = fx.Dir() + QStringLiteral("/shots/");
     const QString today = DayFolder(root, fx.now.date());
-    writeFile(today + QStringLiteral("09：00：00.jpg"));
+    WriteAll(today + QStringLiteral("09：00：00.jpg"), "jpeg");
     auto w = windowOnRoot(fx, root);
     w->SetMessage(QStringLiteral("before"));
     fx.fakes.dialogs->answers.push_back(false);
@@ -238,14 +231,14 @@ void TestFolderCommands::yesDeletesEverythingInside() {
     const QString root = fx.Dir() + QStringLiteral("/shots/");
     const QString today = DayFolder(root, fx.now.date());
     const QString yesterday = DayFolder(root, fx.now.date().addDays(-1));
-    writeFile(today + QStringLiteral("09：00：00.jpg"));
-    writeFile(today + QStringLiteral("readonly.jpg"));
+    WriteAll(today + QStringLiteral("09：00：00.jpg"), "jpeg");
+    WriteAll(today + QStringLiteral("readonly.jpg"), "jpeg");
     QFile::setPermissions(today + QStringLiteral("readonly.jpg"), QFile::ReadOwner);
-    writeFile(today + QStringLiteral(".hidden.jpg"));
-    writeFile(today + QStringLiteral("sub/deeper/09：01：00.jpg"));
-    writeFile(today + QStringLiteral("locked/inside.jpg"));
+    WriteAll(today + QStringLiteral(".hidden.jpg"), "jpeg");
+    WriteAll(today + QStringLiteral("sub/deeper/09：01：00.jpg"), "jpeg");
+    WriteAll(today + QStringLiteral("locked/inside.jpg"), "jpeg");
     QFile::setPermissions(today + QStringLiteral("locked"), QFile::ReadOwner | QFile::ExeOwner);
-    writeFile(yesterday + QStringLiteral("23：59：59.jpg"));
+    WriteAll(yesterday + QStringLiteral("23：59：59.jpg"), "jpeg");
     auto w = windowOnRoot(fx, root);
     fx.fakes.dialogs->answers.push_back(true);
     w->btnCleanTodayPicClick();
@@ -263,7 +256,7 @@ void TestFolderCommands::yesWithoutTodayFolder() {
     const QString root = fx.Dir() + QStringLiteral("/shots/");
     QDir().mkpath(root);
     // A file where today's folder would be is no folder either.
-    writeFile(DayFolder(root, fx.now.date()).chopped(1));
+    WriteAll(DayFolder(root, fx.now.date()).chopped(1), "jpeg");
     auto w = windowOnRoot(fx, root);
     fx.fakes.dialogs->answers = {true, true};
     w->btnCleanTodayPicClick();
@@ -281,10 +274,10 @@ void TestFolderCommands::linksGoAsLinks() {
     const QString root = fx.Dir() + QStringLiteral("/shots/");
     const QString today = DayFolder(root, fx.now.date());
     const QString outside = fx.Dir() + QStringLiteral("/outside/");
-    writeFile(outside + QStringLiteral("keep.jpg"), "outside");
-    writeFile(outside + QStringLiteral("folder/keep.jpg"), "outside too");
+    WriteAll(outside + QStringLiteral("keep.jpg"), "outside");
+    WriteAll(outside + QStringLiteral("folder/keep.jpg"), "outside too");
     QFile::setPermissions(outside + QStringLiteral("keep.jpg"), QFile::ReadOwner);
-    writeFile(today + QStringLiteral("09：00：00.jpg"));
+    WriteAll(today + QStringLiteral("09：00：00.jpg"), "jpeg");
     QVERIFY(QFile::link(outside + QStringLiteral("folder"), today + QStringLiteral("to-folder")));
     QVERIFY(QFile::link(outside + QStringLiteral("keep.jpg"), today + QStringLiteral("to-file")));
     QVERIFY(QDir().mkpath(today + QStringLiteral("sub")));
@@ -298,10 +291,10 @@ void TestFolderCommands::linksGoAsLinks() {
     QCOMPARE(w->Message(), QStringLiteral("清空今天截图成功！"));
     QVERIFY(!QFileInfo::exists(today) && !QFileInfo(today.chopped(1)).isSymLink());
     QCOMPARE(tree(outside), before);
-    QCOMPARE(ReadBytes(outside + QStringLiteral("keep.jpg")), QByteArray("outside"));
+    QCOMPARE(ReadAll(outside + QStringLiteral("keep.jpg")), QByteArray("outside"));
     QCOMPARE(QFile::permissions(outside + QStringLiteral("keep.jpg")) & QFile::WriteOwner,
              QFileDevice::Permissions());
-    QCOMPARE(ReadBytes(outside + QStringLiteral("folder/keep.jpg")), QByteArray("outside too"));
+    QCOMPARE(ReadAll(outside + QStringLiteral("folder/keep.jpg")), QByteArray("outside too"));
 }
 
 void TestFolderCommands::todayFolderThatIsALink() {
@@ -309,7 +302,7 @@ void TestFolderCommands::todayFolderThatIsALink() {
     const QString root = fx.Dir() + QStringLiteral("/shots/");
     const QString today = DayFolder(root, fx.now.date());
     const QString outside = fx.Dir() + QStringLiteral("/outside");
-    writeFile(outside + QStringLiteral("/keep.jpg"), "outside");
+    WriteAll(outside + QStringLiteral("/keep.jpg"), "outside");
     QDir().mkpath(root);
     QVERIFY(QFile::link(outside, today.chopped(1)));
     auto w = windowOnRoot(fx, root);
@@ -318,7 +311,7 @@ void TestFolderCommands::todayFolderThatIsALink() {
     // The link goes; the folder it pointed at is not emptied.
     QCOMPARE(w->Message(), QStringLiteral("清空今天截图成功！"));
     QVERIFY(!QFileInfo(today.chopped(1)).isSymLink());
-    QCOMPARE(ReadBytes(outside + QStringLiteral("/keep.jpg")), QByteArray("outside"));
+    QCOMPARE(ReadAll(outside + QStringLiteral("/keep.jpg")), QByteArray("outside"));
 }
 
 void TestFolderCommands::failedEntryIsReportedAndTheWalkGoesOn() {
@@ -327,7 +320,7 @@ void TestFolderCommands::failedEntryIsReportedAndTheWalkGoesOn() {
     const QString today = DayFolder(root, fx.now.date());
     for (const char* name :
          {"a.jpg", "b.jpg", "c.jpg", "sub/d.jpg", "sub/held.jpg", "sub/e.jpg", "z/f.jpg"})
-        writeFile(today + QLatin1String(name));
+        WriteAll(today + QLatin1String(name), "jpeg");
     // A file held open by another program: its removal is refused.
     QStringList tried;
     DeleteTree::SetRemoverForTests([&tried](const QFileInfo& entry) {
@@ -355,7 +348,7 @@ void TestFolderCommands::failedEntryIsReportedAndTheWalkGoesOn() {
 void TestFolderCommands::deleteRefusesWhatIsNoFolder() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("file.jpg"));
-    writeFile(file);
+    WriteAll(file, "jpeg");
     QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link"))));
     for (const QString& path : {file, file + QLatin1Char('/'), dir.filePath(QStringLiteral("link")),
                                 dir.filePath(QStringLiteral("missing/")), QString()}) {

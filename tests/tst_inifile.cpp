@@ -1,6 +1,7 @@
 #include "common/AppError.h"
 #include "settings/IniFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,19 +10,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray utf16le(const QString& text) {
     QByteArray bytes;
@@ -73,7 +61,7 @@ void tst_IniFile::init() {
 void tst_IniFile::firstWriteCreatesSectionWithKey() {
     IniFile ini(m_path);
     ini.WriteString("Main", "RootSavePath", "D:\\");
-    QCOMPARE(readAll(m_path), QByteArray("[Main]\r\nRootSavePath=D:\\\r\n"));
+    QCOMPARE(ReadAll(m_path), QByteArray("[Main]\r\nRootSavePath=D:\\\r\n"));
 }
 
 void tst_IniFile::keysAppendedInOrderAndReplacedInPlace() {
@@ -83,7 +71,7 @@ void tst_IniFile::keysAppendedInOrderAndReplacedInPlace() {
     ini.WriteString("Main", "MarkPreText", "");
     ini.WriteString("Main", "Interval", "30");
     ini.WriteString("Main", "RootSavePath", "/home/u/Pictures/Snapvane/");
-    QCOMPARE(readAll(m_path), QByteArray("[Main]\r\n"
+    QCOMPARE(ReadAll(m_path), QByteArray("[Main]\r\n"
                                          "RootSavePath=/home/u/Pictures/Snapvane/\r\n"
                                          "Interval=30\r\n"
                                          "MarkPreText=\r\n"));
@@ -99,7 +87,7 @@ void tst_IniFile::missingFileGivesDefaultsAndCreatesNothing() {
 }
 
 void tst_IniFile::absentKeyGivesDefaultEmptyValueDoesNot() {
-    writeAll(m_path, "[Main]\r\nRootSavePath=\r\n[Other]\r\nInterval=5\r\n");
+    WriteAll(m_path, "[Main]\r\nRootSavePath=\r\n[Other]\r\nInterval=5\r\n");
     IniFile ini(m_path);
     QCOMPARE(ini.ReadString("Main", "RootSavePath", "D:\\"), QString(""));
     QVERIFY(!ini.ReadString("Main", "RootSavePath", "D:\\").isNull());
@@ -136,7 +124,7 @@ void tst_IniFile::valuesReadBackUnchanged() {
     QCOMPARE(ini.ReadString("Main", "Before", ""), QString("1"));
     QCOMPARE(ini.ReadString("Main", "After", ""), QString("2"));
     // New files are UTF-8 without a byte-order mark.
-    QCOMPARE(readAll(m_path),
+    QCOMPARE(ReadAll(m_path),
              ("[Main]\r\nBefore=1\r\nMarkPreText=" + value + value + "\r\nAfter=2\r\n").toUtf8());
 }
 
@@ -157,13 +145,13 @@ void tst_IniFile::namesMatchWithoutRegardToCase() {
     QFETCH(QByteArray, content);
     QFETCH(QString, section);
     QFETCH(QString, key);
-    writeAll(m_path, content);
+    WriteAll(m_path, content);
     IniFile ini(m_path);
     QCOMPARE(ini.ReadString(section, key, "def"), QString("old"));
     ini.WriteString(section, key, "new");
     QCOMPARE(ini.ReadString(section, key, "def"), QString("new"));
     // Replaced in place: still one section line and one key line.
-    const QList<QByteArray> lines = readAll(m_path).split('\n');
+    const QList<QByteArray> lines = ReadAll(m_path).split('\n');
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(0), content.split('\n').at(0));
     QCOMPARE(lines.at(1), (key + "=new\r").toUtf8());
@@ -174,7 +162,7 @@ void tst_IniFile::longValueCutOnReading() {
     IniFile ini(m_path);
     ini.WriteString("Main", "MarkPreText", prefix);
     // Stored whole, handed back cut.
-    QVERIFY(readAll(m_path).contains(prefix.toLatin1()));
+    QVERIFY(ReadAll(m_path).contains(prefix.toLatin1()));
     QCOMPARE(ini.ReadString("Main", "MarkPreText", ""), prefix.left(IniFile::MaxValueLength));
     QCOMPARE(IniFile::MaxValueLength, 2047);
 
@@ -198,14 +186,14 @@ void tst_IniFile::otherSectionsAndLinesKept() {
                               "junk line without equals\r\n"
                               "[Third]\n"
                               "Raw=\xFF\xFE\xB2\xE2\n";
-    writeAll(m_path, before);
+    WriteAll(m_path, before);
     IniFile ini(m_path);
     QCOMPARE(ini.ReadString("Main", "RootSavePath", "D:\\"), QString("D:\\"));
     QCOMPARE(ini.ReadString("Other", "RootSavePath", ""), QString("elsewhere"));
 
     ini.WriteString("Main", "Interval", "20");
     ini.WriteString("Main", "PicQuality", "90");
-    QCOMPARE(readAll(m_path), QByteArray("; written by hand\n"
+    QCOMPARE(ReadAll(m_path), QByteArray("; written by hand\n"
                                          "[Other]\r\n"
                                          "RootSavePath=elsewhere\r\n"
                                          "[Main]\r\n"
@@ -217,34 +205,34 @@ void tst_IniFile::otherSectionsAndLinesKept() {
 }
 
 void tst_IniFile::newKeyGoesToEndOfItsSection() {
-    writeAll(m_path, "[Main]\r\nA=1\r\n\r\n[Next]\r\nB=2\r\n[main]\r\nC=3\r\n");
+    WriteAll(m_path, "[Main]\r\nA=1\r\n\r\n[Next]\r\nB=2\r\n[main]\r\nC=3\r\n");
     IniFile ini(m_path);
     // Only the first section of a name counts, for reading and for writing.
     QCOMPARE(ini.ReadString("Main", "C", "none"), QString("none"));
     ini.WriteString("Main", "C", "new");
-    QCOMPARE(readAll(m_path),
+    QCOMPARE(ReadAll(m_path),
              QByteArray("[Main]\r\nA=1\r\nC=new\r\n\r\n[Next]\r\nB=2\r\n[main]\r\nC=3\r\n"));
 }
 
 void tst_IniFile::newSectionAfterLastLineWithoutLineEnd() {
-    writeAll(m_path, "[Other]\r\nX=1");
+    WriteAll(m_path, "[Other]\r\nX=1");
     IniFile ini(m_path);
     ini.WriteString("Main", "Interval", "15");
-    QCOMPARE(readAll(m_path), QByteArray("[Other]\r\nX=1\r\n[Main]\r\nInterval=15\r\n"));
+    QCOMPARE(ReadAll(m_path), QByteArray("[Other]\r\nX=1\r\n[Main]\r\nInterval=15\r\n"));
 
-    writeAll(m_path, "[Main]\r\nA=1");
+    WriteAll(m_path, "[Main]\r\nA=1");
     ini.WriteString("Main", "B", "2");
     ini.WriteString("Main", "A", "3");
-    QCOMPARE(readAll(m_path), QByteArray("[Main]\r\nA=3\r\nB=2\r\n"));
+    QCOMPARE(ReadAll(m_path), QByteArray("[Main]\r\nA=3\r\nB=2\r\n"));
 
-    writeAll(m_path, "");
+    WriteAll(m_path, "");
     ini.WriteString("Main", "A", "1");
-    QCOMPARE(readAll(m_path), QByteArray("[Main]\r\nA=1\r\n"));
+    QCOMPARE(ReadAll(m_path), QByteArray("[Main]\r\nA=1\r\n"));
 }
 
 void tst_IniFile::utf16FileReadAndWrittenAsUtf16() {
     const QByteArray bom("\xFF\xFE", 2);
-    writeAll(m_path,
+    WriteAll(m_path,
              bom + utf16le(QString::fromUtf8("[Main]\r\nMarkName=宋体\r\nMarkSize=18\r\n")));
     IniFile ini(m_path);
     QCOMPARE(ini.ReadString("Main", "MarkName", ""), QString::fromUtf8("宋体"));
@@ -252,15 +240,15 @@ void tst_IniFile::utf16FileReadAndWrittenAsUtf16() {
 
     ini.WriteString("Main", "MarkName", QString::fromUtf8("黑体"));
     ini.WriteString("Main", "MarkPreText", QString::fromUtf8("前缀😀"));
-    QCOMPARE(readAll(m_path),
+    QCOMPARE(ReadAll(m_path),
              bom + utf16le(QString::fromUtf8(
                        "[Main]\r\nMarkName=黑体\r\nMarkSize=18\r\nMarkPreText=前缀😀\r\n")));
     QCOMPARE(ini.ReadString("Main", "MarkPreText", ""), QString::fromUtf8("前缀😀"));
 
     // A UTF-16 file holding only its mark gets the section in UTF-16 too.
-    writeAll(m_path, bom);
+    WriteAll(m_path, bom);
     ini.WriteString("Main", "A", QString::fromUtf8("值"));
-    QCOMPARE(readAll(m_path), bom + utf16le(QString::fromUtf8("[Main]\r\nA=值\r\n")));
+    QCOMPARE(ReadAll(m_path), bom + utf16le(QString::fromUtf8("[Main]\r\nA=值\r\n")));
 }
 
 void tst_IniFile::lineBreaksRefused_data() {
@@ -298,7 +286,7 @@ void tst_IniFile::lineBreaksRefused() {
     QFETCH(QString, key);
     QFETCH(QString, value);
     const QByteArray before = "[Main]\r\nInterval=15\r\nMarkPreText=old\r\n";
-    writeAll(m_path, before);
+    WriteAll(m_path, before);
     IniFile ini(m_path);
     try {
         ini.WriteString(section, key, value);
@@ -306,12 +294,12 @@ void tst_IniFile::lineBreaksRefused() {
     } catch (const EFileError& e) {
         QCOMPARE(e.message(), "Unable to write to " + m_path);
     }
-    QCOMPARE(readAll(m_path), before);
+    QCOMPARE(ReadAll(m_path), before);
 }
 
 void tst_IniFile::fileInFolderThatIsAFile() {
     const QString blocker = m_dir.filePath("blocker");
-    writeAll(blocker, "I am a file");
+    WriteAll(blocker, "I am a file");
     const QString path = blocker + "/Config.ini";
     IniFile ini(path);
     QCOMPARE(ini.ReadString("Main", "Interval", "15"), QString("15"));
@@ -321,7 +309,7 @@ void tst_IniFile::fileInFolderThatIsAFile() {
     } catch (const EFileError& e) {
         QCOMPARE(e.message(), "Unable to write to " + path);
     }
-    QCOMPARE(readAll(blocker), QByteArray("I am a file"));
+    QCOMPARE(ReadAll(blocker), QByteArray("I am a file"));
 }
 
 void tst_IniFile::fullDiskKeepsOldFile() {
@@ -331,7 +319,7 @@ void tst_IniFile::fullDiskKeepsOldFile() {
     QByteArray before = "[Main]\r\n";
     for (int i = 0; i < 20; ++i)
         before += "Key" + QByteArray::number(i) + "=some value\r\n";
-    writeAll(path, before);
+    WriteAll(path, before);
     IniFile ini(path);
     {
         // Room for less than the old content: the new one cannot fit.
@@ -340,13 +328,13 @@ void tst_IniFile::fullDiskKeepsOldFile() {
         QVERIFY_THROWS_EXCEPTION(EFileError, ini.WriteString("Main", "Key3", "changed"));
         QVERIFY_THROWS_EXCEPTION(EFileError, ini.WriteString("Main", "NewKey", "x"));
     }
-    QCOMPARE(readAll(path), before);
+    QCOMPARE(ReadAll(path), before);
     // No temporary file is left behind.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Config.ini"});
 }
 
 void tst_IniFile::replaceKeepsModeAndLink() {
-    writeAll(m_path, "[Main]\r\nA=1\r\n");
+    WriteAll(m_path, "[Main]\r\nA=1\r\n");
     QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QString link = m_dir.filePath("link.ini");
     QVERIFY(QFile::link(m_path, link));
@@ -354,7 +342,7 @@ void tst_IniFile::replaceKeepsModeAndLink() {
     IniFile ini(link);
     ini.WriteString("Main", "A", "2");
     QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(readAll(m_path), QByteArray("[Main]\r\nA=2\r\n"));
+    QCOMPARE(ReadAll(m_path), QByteArray("[Main]\r\nA=2\r\n"));
     QCOMPARE(QFile::permissions(m_path), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ReadUser | QFileDevice::WriteUser);
     QFile::remove(link);

@@ -1,4 +1,5 @@
 #include "settings/IniHelper.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,19 +9,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // Sets an environment variable for the life of the object.
 class EnvVar {
@@ -93,7 +81,7 @@ void tst_IniHelper::stringsAndIntegersRoundTrip() {
     QVERIFY(WriteIniInteger("Main", "PicType", 2));
     QVERIFY(WriteIniInteger("Main", "MarkHorPix", -5));
     QVERIFY(WriteIniString("Main", "MarkPreText", ""));
-    QCOMPARE(readAll(m_path), QByteArray("[Main]\r\nRootSavePath=D:\\\r\nPicType=2\r\n"
+    QCOMPARE(ReadAll(m_path), QByteArray("[Main]\r\nRootSavePath=D:\\\r\nPicType=2\r\n"
                                          "MarkHorPix=-5\r\nMarkPreText=\r\n"));
 
     QCOMPARE(ReadIniString("Main", "RootSavePath", ""), QString("D:\\"));
@@ -118,13 +106,13 @@ void tst_IniHelper::integerReadingRule_data() {
 void tst_IniHelper::integerReadingRule() {
     QFETCH(QByteArray, stored);
     QFETCH(int, value);
-    writeAll(m_path, "[Main]\r\nPicType=" + stored + "\r\n");
+    WriteAll(m_path, "[Main]\r\nPicType=" + stored + "\r\n");
     QCOMPARE(ReadIniInteger("Main", "PicType", 0), value);
 }
 
 void tst_IniHelper::everyCallSeesTheFileAsItIs() {
     QVERIFY(WriteIniString("Main", "Interval", "15"));
-    writeAll(m_path, "[Main]\r\nInterval=42\r\n");
+    WriteAll(m_path, "[Main]\r\nInterval=42\r\n");
     QCOMPARE(ReadIniString("Main", "Interval", ""), QString("42"));
     QVERIFY(WriteIniString("Main", "Interval", "16"));
     QCOMPARE(ReadIniInteger("Main", "Interval", 0), 16);
@@ -138,23 +126,23 @@ void tst_IniHelper::writeCreatesMissingFolder() {
     QCOMPARE(ReadIniString("Main", "Interval", "15"), QString("15"));
     QVERIFY(!QFileInfo::exists(m_dir.filePath("config-home")));
     QVERIFY(WriteIniString("Main", "Interval", "15"));
-    QCOMPARE(readAll(path), QByteArray("[Main]\r\nInterval=15\r\n"));
+    QCOMPARE(ReadAll(path), QByteArray("[Main]\r\nInterval=15\r\n"));
 }
 
 void tst_IniHelper::failedWritesReturnFalse() {
     // A file stands where the folder must be.
     const QString blocker = m_dir.filePath("blocker");
-    writeAll(blocker, "x");
+    WriteAll(blocker, "x");
     SetConfigFilePathForTests(blocker + "/Config.ini");
     QVERIFY(!WriteIniString("Main", "Interval", "20"));
     QVERIFY(!WriteIniInteger("Main", "PicType", 1));
-    QCOMPARE(readAll(blocker), QByteArray("x"));
+    QCOMPARE(ReadAll(blocker), QByteArray("x"));
 
     // A value that would break the file is refused, the old one kept.
     SetConfigFilePathForTests(m_path);
     QVERIFY(WriteIniString("Main", "MarkPreText", "old"));
     QVERIFY(!WriteIniString("Main", "MarkPreText", "new\r\nInterval=1"));
-    QCOMPARE(readAll(m_path), QByteArray("[Main]\r\nMarkPreText=old\r\n"));
+    QCOMPARE(ReadAll(m_path), QByteArray("[Main]\r\nMarkPreText=old\r\n"));
 }
 
 void tst_IniHelper::failedReadsGiveFailureResults() {
@@ -193,7 +181,7 @@ void tst_IniHelper::locationInUserConfigFolder() {
     // Folders that cannot take a file: absent, and a file in place of a folder.
     QCOMPARE(ConfigFilePathIn(m_dir.filePath("no-such-folder")), expected);
     const QString blocker = m_dir.filePath("blocker-file");
-    writeAll(blocker, "x");
+    WriteAll(blocker, "x");
     QCOMPARE(ConfigFilePathIn(blocker), expected);
     // An installed program's folder, even when root may write there.
     QCOMPARE(ConfigFilePathIn("/usr/bin"), expected);

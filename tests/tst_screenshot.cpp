@@ -3,6 +3,7 @@
 // full disk) and the manual shot.
 #include "app/ufrmMain.h"
 #include "support/FileSizeLimit.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -170,7 +171,7 @@ void TestScreenshot::nameFolderAndContent() {
     // the shot's stamp.
     QCOMPARE(w->Message(), QStringLiteral(" 截屏成功 (时间: 09:05:03)"));
 
-    const QByteArray bytes = ReadBytes(folder + fileName);
+    const QByteArray bytes = ReadAll(folder + fileName);
     const JpegMarkers m = readMarkers(bytes);
     QVERIFY(m.soi);
     QVERIFY(m.jfif);
@@ -222,7 +223,7 @@ void TestScreenshot::qualityLimited() {
     shoot(*w, fx.now);
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
 
-    const JpegMarkers m = readMarkers(ReadBytes(TfrmMainTestAccess::SavePath(*w)));
+    const JpegMarkers m = readMarkers(ReadAll(TfrmMainTestAccess::SavePath(*w)));
     QCOMPARE(m.sof, 0);
     QCOMPARE(m.tables.size(), 2);
     QCOMPARE(m.tables.at(0).at(0), lumaDc);
@@ -288,7 +289,7 @@ void TestScreenshot::fullDiskKeepsOlderPicture() {
     shoot(*w, fx.now);
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
     const QString path = TfrmMainTestAccess::SavePath(*w);
-    const QByteArray older = ReadBytes(path);
+    const QByteArray older = ReadAll(path);
     QVERIFY(older.size() > 8192);
     w->SetMessage(QStringLiteral("before"));
 
@@ -301,7 +302,7 @@ void TestScreenshot::fullDiskKeepsOlderPicture() {
     QCOMPARE(fx.errors.size(), 1);
     QVERIFY2(fx.errors.at(0).contains(path), qPrintable(fx.errors.at(0)));
     QCOMPARE(w->Message(), QStringLiteral("before"));
-    QCOMPARE(ReadBytes(path), older);
+    QCOMPARE(ReadAll(path), older);
     QCOMPARE(filesIn(QFileInfo(path).absolutePath()),
              QStringList{name("09", "05", "03", QStringLiteral(".jpg"))});
 
@@ -309,7 +310,7 @@ void TestScreenshot::fullDiskKeepsOlderPicture() {
     fx.errors.clear();
     shoot(*w, fx.now);
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
-    const QByteArray newer = ReadBytes(path);
+    const QByteArray newer = ReadAll(path);
     QVERIFY(newer.size() > older.size());
     QCOMPARE(readMarkers(newer).components, 3);
 }

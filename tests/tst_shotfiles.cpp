@@ -1,6 +1,7 @@
 #include "capture/ShotFiles.h"
 #include "common/AppError.h"
 #include "support/FileSizeLimit.h"
+#include "support/TestFiles.h"
 
 #include <QtTest>
 
@@ -8,19 +9,6 @@
 #include <cstring>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return f.readAll();
-}
-
-void WriteText(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -140,7 +128,7 @@ void TestShotFiles::forceDirectoriesBlocked() {
     QFETCH(QString, folder);
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    WriteText(tmp.filePath(file), "x");
+    WriteAll(tmp.filePath(file), "x");
     QVERIFY(!ForceDirectories(tmp.path() + QLatin1Char('/') + folder));
     QVERIFY(QFileInfo(tmp.filePath(file)).isFile());
 }
@@ -207,7 +195,7 @@ void TestShotFiles::writeFailsWhenDiskFull() {
     QVERIFY(tmp.isValid());
     const QString path = tmp.filePath(QStringLiteral("shot.jpg"));
     const QByteArray old("the previous picture");
-    WriteText(path, old);
+    WriteAll(path, old);
 
     const QByteArray big(64 * 1024, 'z');
     QString message;

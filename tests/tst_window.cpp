@@ -3,6 +3,7 @@
 #include "app/ufrmMain.h"
 #include "settings/IniHelper.h"
 #include "settings/SettingsDefaults.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
 #include "ui/ImageLabel.h"
 #include "ui/UpDown.h"
@@ -46,13 +47,6 @@ QString shown(TfrmMain& w, const QString& name) {
     return QStringLiteral("<unreadable %1>").arg(name);
 }
 
-QByteArray crlf(const QStringList& lines) {
-    QByteArray b;
-    for (const QString& l : lines)
-        b += l.toUtf8() + "\r\n";
-    return b;
-}
-
 } // namespace
 
 class TestWindow : public QObject {
@@ -82,7 +76,7 @@ void TestWindow::firstStartWritesDefaults() {
     auto w = fx.MakeWindow();
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
 
-    const QByteArray expected = crlf({
+    const QByteArray expected = Crlf({
         QStringLiteral("[Main]"),
         QStringLiteral("RootSavePath=") + DefaultRootSavePath(),
         QStringLiteral("Interval=15"),

@@ -4,6 +4,7 @@
 #include "app/ufrmMain.h"
 #include "desktop/Platform.h"
 #include "support/JpegDecode.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
 #include "support/XTestClient.h"
 
@@ -100,7 +101,7 @@ private:
         TfrmMainTestAccess::Shoot(w, kStamp);
         if (!m_fx->errors.isEmpty())
             qWarning() << m_fx->errors;
-        return DecodeJpeg(ReadBytes(TfrmMainTestAccess::SavePath(w)));
+        return DecodeJpeg(ReadAll(TfrmMainTestAccess::SavePath(w)));
     }
 
 private slots:

@@ -1,22 +1,9 @@
 #include "ProgramRun.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-
-namespace {
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 ProgramRun::ProgramRun(const QString& builtExecutable) {
     if (!m_root.isValid())
@@ -30,7 +17,7 @@ ProgramRun::ProgramRun(const QString& builtExecutable) {
     const QString stub = root.filePath(QStringLiteral("bin/xdg-open"));
     const QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
                               root.filePath(QStringLiteral("xdg-open.log")).toUtf8() + "'\n";
-    if (!WriteFile(stub, script))
+    if (!WriteAll(stub, script))
         return;
     const auto exec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
@@ -78,14 +65,11 @@ QString ProgramRun::ShotsDir() const {
 }
 
 void ProgramRun::WriteConfig(const QStringList& lines) {
-    QByteArray bytes = "[Main]\r\n";
-    for (const QString& line : lines)
-        bytes += line.toUtf8() + "\r\n";
-    WriteFile(ConfigPath(), bytes);
+    WriteAll(ConfigPath(), Crlf(QStringList{QStringLiteral("[Main]")} + lines));
 }
 
 QByteArray ProgramRun::ConfigBytes() const {
-    return ReadFile(ConfigPath());
+    return ReadAll(ConfigPath());
 }
 
 bool ProgramRun::Start() {
@@ -115,6 +99,9 @@ QStringList ProgramRun::Pictures() const {
 }
 
 QStringList ProgramRun::Opened() const {
-    return QString::fromUtf8(ReadFile(m_root.filePath(QStringLiteral("xdg-open.log"))))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // No log yet: the stub has not been called.
+    const QString log = m_root.filePath(QStringLiteral("xdg-open.log"));
+    if (!QFile::exists(log))
+        return {};
+    return QString::fromUtf8(ReadAll(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

@@ -3,6 +3,7 @@
 // looks only at what is outside the program: files, windows, key presses.
 #include "ProgramRun.h"
 #include "support/JpegDecode.h"
+#include "support/TestFiles.h"
 #include "support/XTestClient.h"
 
 #include <QDateTime>
@@ -33,21 +34,9 @@ int RedPixels(const QImage& picture, QRect area) {
     return count;
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // "HH：mm：ss.jpg" (full-width colons) as a time of day.
 QTime ShotTime(const QString& fileName) {
     return QTime::fromString(fileName, QStringLiteral("HH\uFF1Amm\uFF1Ass'.jpg'"));
-}
-
-QByteArray Crlf(const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += line.toUtf8() + "\r\n";
-    return bytes;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "common/AppError.h"
 #include "desktop/Clock.h"
 #include "settings/IniHelper.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QPainter>
@@ -128,17 +129,11 @@ QString WindowFixture::ConfigPath() const {
 }
 
 void WindowFixture::WriteConfig(const QStringList& lines) {
-    QFile f(ConfigPath());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(ConfigPath()));
-    QByteArray bytes = "[Main]\r\n";
-    for (const QString& l : lines)
-        bytes += l.toUtf8() + "\r\n";
-    f.write(bytes);
+    WriteAll(ConfigPath(), Crlf(QStringList{QStringLiteral("[Main]")} + lines));
 }
 
 QByteArray WindowFixture::ConfigBytes() const {
-    return ReadBytes(ConfigPath());
+    return ReadAll(ConfigPath());
 }
 
 std::unique_ptr<TfrmMain> WindowFixture::MakeWindow() {
@@ -157,11 +152,4 @@ std::unique_ptr<TfrmMain> WindowFixture::MakeWindow() {
     p.autorun = std::move(autorun);
     p.shell = std::move(shell);
     return std::make_unique<TfrmMain>(std::move(p), std::move(dialogs));
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
 }

@@ -125,5 +125,3 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-
-QByteArray ReadBytes(const QString& path);

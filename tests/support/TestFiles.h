@@ -1,0 +1,19 @@
+#pragma once
+
+// Whole files for tests: written in one go, read back whole.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The file's bytes, or "<unreadable>" when it cannot be read, so a missing
+// file never passes for an empty one.
+QByteArray ReadAll(const QString& path);
+
+// Writes `bytes` as the whole file, making missing folders on the way. A
+// failure is recorded as a failure of the running test, naming the path,
+// and returns false.
+bool WriteAll(const QString& path, const QByteArray& bytes);
+
+// The lines in UTF-8, each ended by CR LF, as the settings file has them.
+QByteArray Crlf(const QStringList& lines);
