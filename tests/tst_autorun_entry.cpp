@@ -3,6 +3,7 @@
 
 #include "common/AppError.h"
 #include "desktop/x11/XdgAutorunEntry.h"
+#include "support/EnvVar.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -220,19 +221,17 @@ private slots:
     void folderFollowsXdgConfigHome() {
         QFETCH(QByteArray, xdgConfigHome);
         QFETCH(bool, usesIt);
-        const QByteArray oldHome = qgetenv("HOME");
         const QString home = m_config + QLatin1String("/home");
-        qputenv("HOME", home.toUtf8());
         const QString configHome =
             usesIt ? m_config + QString::fromUtf8(xdgConfigHome) : QString::fromUtf8(xdgConfigHome);
-        if (xdgConfigHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
-
-        XdgAutorunEntry entry;
-        const bool written = entry.Write(QStringLiteral("Snapvane"), QStringLiteral("/bin/x"));
-        qputenv("HOME", oldHome);
+        bool written = false;
+        {
+            const EnvVar homeVar("HOME", true, home.toUtf8());
+            const EnvVar configVar("XDG_CONFIG_HOME", !xdgConfigHome.isEmpty(),
+                                   configHome.toUtf8());
+            XdgAutorunEntry entry;
+            written = entry.Write(QStringLiteral("Snapvane"), QStringLiteral("/bin/x"));
+        }
         QVERIFY(written);
         const QString expected = (usesIt ? configHome : home + QLatin1String("/.config")) +
                                  QLatin1String("/autostart/Snapvane.desktop");
