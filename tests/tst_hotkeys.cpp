@@ -2,7 +2,6 @@
 // applying a field's number, what a press does, and showing or hiding the
 // window.
 #include "app/ufrmMain.h"
-#include "settings/IniHelper.h"
 #include "support/TestSupport.h"
 #include "ui/UpDown.h"
 
@@ -23,10 +22,6 @@ constexpr int VkF(int n) {
     return HotkeyService::VkF1 + n - 1;
 }
 
-QString stored(const char* key) {
-    return ReadIniString(QStringLiteral("Main"), QLatin1String(key), QStringLiteral("<absent>"));
-}
-
 // The pictures a hotkey shot wrote on the fixture's day.
 QStringList pictures(const WindowFixture& fx) {
     return QDir(fx.Dir() + QStringLiteral("/shots/2015-12-22")).entryList(QDir::Files);
@@ -39,13 +34,6 @@ std::unique_ptr<TfrmMain> window(WindowFixture& fx, const QStringList& more = {}
                     QStringLiteral("AutoCapture=False")} +
         more);
     return fx.MakeWindow();
-}
-
-// A user's edit of a field: the text as typed, then the change handler, the
-// way Qt would call it.
-void type(QLineEdit* edit, const QString& text) {
-    edit->setText(text);
-    emit edit->textEdited(text);
 }
 
 QLineEdit* field(TfrmMain& w, const QString& name) {
@@ -76,8 +64,8 @@ void TestHotkeys::firstStart() {
     auto w = fx.MakeWindow();
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{3, 4}));
-    QCOMPARE(stored("HotKeyShow"), QStringLiteral("3"));
-    QCOMPARE(stored("HotKeyCapture"), QStringLiteral("4"));
+    QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("3"));
+    QCOMPARE(StoredSetting("HotKeyCapture"), QStringLiteral("4"));
     QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
     // The capture key is applied last at start-up.
     QCOMPARE(TfrmMainTestAccess::HotKeyAtom(*w),
@@ -142,13 +130,13 @@ void TestHotkeys::applying() {
     auto w = window(fx);
     for (const QString& e : edits) {
         const QStringList parts = e.split(QLatin1Char('='));
-        type(field(*w, parts[0]), parts[1]);
+        TypeInto(field(*w, parts[0]), parts[1]);
     }
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
     QCOMPARE(w->Message(), message);
     QCOMPARE(w->edtHotKeyShow->text(), showText);
-    QCOMPARE(stored("HotKeyShow"), storedShow);
-    QCOMPARE(stored("HotKeyCapture"), storedCapture);
+    QCOMPARE(StoredSetting("HotKeyShow"), storedShow);
+    QCOMPARE(StoredSetting("HotKeyCapture"), storedCapture);
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), held);
     // Every call that got a number takes that key's id, whatever its outcome.
     const QString last = edits.last().section(QLatin1Char('='), 0, 0);
@@ -162,19 +150,19 @@ void TestHotkeys::heldElsewhereIsAFailure() {
     WindowFixture fx;
     auto w = window(fx);
     fx.fakes.hotkeys->takenByOthers = {VkF(6)};
-    type(w->edtHotKeyShow, QStringLiteral("6"));
+    TypeInto(w->edtHotKeyShow, QStringLiteral("6"));
     QCOMPARE(w->Message(), QStringLiteral("设置设置失败: EHotKeyError Ctrl+F6 已被其他程序占用"));
     QCOMPARE(w->edtHotKeyShow->text(), QStringLiteral("6"));
-    QCOMPARE(stored("HotKeyShow"), QStringLiteral("3"));
+    QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("3"));
     // What worked before still does.
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{3, 4}));
 
     // Once the other program lets go, the next change takes the key.
     fx.fakes.hotkeys->takenByOthers.clear();
-    type(w->edtHotKeyShow, QStringLiteral("7"));
-    type(w->edtHotKeyShow, QStringLiteral("6"));
+    TypeInto(w->edtHotKeyShow, QStringLiteral("7"));
+    TypeInto(w->edtHotKeyShow, QStringLiteral("6"));
     QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
-    QCOMPARE(stored("HotKeyShow"), QStringLiteral("6"));
+    QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("6"));
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{4, 6}));
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
 }
@@ -185,7 +173,7 @@ void TestHotkeys::refusedWriteIsAFailure() {
     // A folder where the settings file must be: every write is refused.
     QVERIFY(QFile::remove(fx.ConfigPath()));
     QVERIFY(QDir().mkdir(fx.ConfigPath()));
-    type(w->edtHotKeyCapture, QStringLiteral("9"));
+    TypeInto(w->edtHotKeyCapture, QStringLiteral("9"));
     QCOMPARE(w->Message(),
              QStringLiteral("设置设置失败: EFileError Unable to write to ") + fx.ConfigPath());
     // The key works for this run.
@@ -203,7 +191,7 @@ void TestHotkeys::steppingKeepsOnlyTheFieldsKeys() {
     QCOMPARE(messages.first(), QStringLiteral("4:两个热键不能相同！"));
     QCOMPARE(messages.at(1), QStringLiteral("5:全局热键设置成功！"));
     QCOMPARE(messages.last(), QStringLiteral("12:全局热键设置成功！"));
-    QCOMPARE(stored("HotKeyShow"), QStringLiteral("12"));
+    QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("12"));
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{4, 12}));
     // Each name holds just its own key.
     FakeHotkeys& hk = *fx.fakes.hotkeys;
@@ -253,8 +241,8 @@ void TestHotkeys::presses() {
 
     WindowFixture fx;
     auto w = window(fx);
-    type(w->edtHotKeyCapture, capture);
-    type(w->edtHotKeyShow, show);
+    TypeInto(w->edtHotKeyCapture, capture);
+    TypeInto(w->edtHotKeyShow, show);
     w->show();
     fx.fakes.hotkeys->Press(modifiers, vk);
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
@@ -308,11 +296,11 @@ void TestHotkeys::fieldThatIsNoNumber() {
     WindowFixture fx;
     auto w = window(fx);
     w->show();
-    type(w->edtHotKeyCapture, QString());
+    TypeInto(w->edtHotKeyCapture, QString());
     const QString notANumber = QStringLiteral("'''' is not a valid integer value");
     QCOMPARE(fx.errors, QStringList{notANumber});
     QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！")); // from start-up, unchanged
-    QCOMPARE(stored("HotKeyCapture"), QStringLiteral("4"));
+    QCOMPARE(StoredSetting("HotKeyCapture"), QStringLiteral("4"));
 
     // Every press, for either action, raises the same error and does nothing.
     fx.fakes.hotkeys->Press(Ctrl, VkF(3));
@@ -322,11 +310,11 @@ void TestHotkeys::fieldThatIsNoNumber() {
     QCOMPARE(fx.fakes.grabber->grabs, 0);
 
     // Typing digits again applies each number in turn.
-    type(w->edtHotKeyCapture, QStringLiteral("1"));
+    TypeInto(w->edtHotKeyCapture, QStringLiteral("1"));
     QCOMPARE(w->Message(), QStringLiteral("F 热键只能在 F3~F12 范围！"));
-    type(w->edtHotKeyCapture, QStringLiteral("12"));
+    TypeInto(w->edtHotKeyCapture, QStringLiteral("12"));
     QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
-    QCOMPARE(stored("HotKeyCapture"), QStringLiteral("12"));
+    QCOMPARE(StoredSetting("HotKeyCapture"), QStringLiteral("12"));
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{3, 12}));
     QCOMPARE(fx.errors.size(), 3);
 }
@@ -336,8 +324,8 @@ void TestHotkeys::swappedStoredKeysBothWork() {
     auto w = window(fx, {QStringLiteral("HotKeyShow=4"), QStringLiteral("HotKeyCapture=3")});
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{3, 4}));
-    QCOMPARE(stored("HotKeyShow"), QStringLiteral("4"));
-    QCOMPARE(stored("HotKeyCapture"), QStringLiteral("3"));
+    QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("4"));
+    QCOMPARE(StoredSetting("HotKeyCapture"), QStringLiteral("3"));
     w->show();
     fx.fakes.hotkeys->Press(Ctrl, VkF(4));
     QVERIFY(!w->isVisible());

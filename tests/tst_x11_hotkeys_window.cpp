@@ -3,7 +3,6 @@
 // is a failure, and a key the window gives up can be taken by others.
 #include "app/ufrmMain.h"
 #include "desktop/x11/X11HotkeyService.h"
-#include "settings/IniHelper.h"
 #include "support/TestSupport.h"
 #include "support/XTestClient.h"
 #include "ui/UpDown.h"
@@ -43,15 +42,6 @@ private:
         return static_cast<quint16>(XCB_MOD_MASK_CONTROL | locks);
     }
 };
-
-QString stored(const char* key) {
-    return ReadIniString(QStringLiteral("Main"), QLatin1String(key), QStringLiteral("<absent>"));
-}
-
-void type(QLineEdit* edit, const QString& text) {
-    edit->setText(text);
-    emit edit->textEdited(text);
-}
 
 } // namespace
 
@@ -129,7 +119,7 @@ private slots:
         m_other->Tap(XK_Caps_Lock);
 
         // Both fields on one key: one press does both.
-        type(w->edtHotKeyShow, QStringLiteral("4"));
+        TypeInto(w->edtHotKeyShow, QStringLiteral("4"));
         QCOMPARE(w->Message(), QStringLiteral("两个热键不能相同！"));
         m_other->CtrlF(4);
         QTRY_COMPARE(m_grabber->grabs, 3);
@@ -160,10 +150,10 @@ private slots:
     void heldByAnotherClientIsAFailure() {
         QVERIFY(m_other->Grab(6, XCB_MOD_MASK_2));
         auto w = MakeWindow();
-        type(w->edtHotKeyShow, QStringLiteral("6"));
+        TypeInto(w->edtHotKeyShow, QStringLiteral("6"));
         QCOMPARE(w->Message(),
                  QStringLiteral("设置设置失败: EHotKeyError Ctrl+F6 已被其他程序占用"));
-        QCOMPARE(stored("HotKeyShow"), QStringLiteral("3"));
+        QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("3"));
         m_other->Ungrab(6, XCB_MOD_MASK_2);
         // Nothing of F6 was kept; the show key still holds F3.
         QCOMPARE(m_other->Unavailable(), (QList<int>{3, 4}));
@@ -176,21 +166,21 @@ private slots:
         // back at the first change.
         auto w = MakeWindow({QStringLiteral("HotKeyShow=5")});
         QCOMPARE(m_other->Unavailable(), (QList<int>{4, 5}));
-        type(w->edtHotKeyShow, QStringLiteral("6"));
+        TypeInto(w->edtHotKeyShow, QStringLiteral("6"));
         QCOMPARE(m_other->Unavailable(), (QList<int>{4, 6}));
 
-        type(w->edtHotKeyShow, QStringLiteral("3"));
+        TypeInto(w->edtHotKeyShow, QStringLiteral("3"));
         for (int i = 0; i < 9; ++i)
             w->udHotKeyShow->StepUp();
         QCOMPARE(w->edtHotKeyShow->text(), QStringLiteral("12"));
         QCOMPARE(m_other->Unavailable(), (QList<int>{4, 12}));
-        QCOMPARE(stored("HotKeyShow"), QStringLiteral("12"));
+        QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("12"));
 
         // A key the other field shares stays held when one field leaves it.
-        type(w->edtHotKeyCapture, QStringLiteral("7"));
-        type(w->edtHotKeyShow, QStringLiteral("07"));
+        TypeInto(w->edtHotKeyCapture, QStringLiteral("7"));
+        TypeInto(w->edtHotKeyShow, QStringLiteral("07"));
         QCOMPARE(m_other->Unavailable(), (QList<int>{7}));
-        type(w->edtHotKeyShow, QStringLiteral("9"));
+        TypeInto(w->edtHotKeyShow, QStringLiteral("9"));
         QCOMPARE(m_other->Unavailable(), (QList<int>{7, 9}));
 
         // The window gives everything back when it closes.

@@ -8,6 +8,7 @@
 #include "support/TestFiles.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <algorithm>
 
@@ -152,4 +153,13 @@ std::unique_ptr<TfrmMain> WindowFixture::MakeWindow() {
     p.autorun = std::move(autorun);
     p.shell = std::move(shell);
     return std::make_unique<TfrmMain>(std::move(p), std::move(dialogs));
+}
+
+QString StoredSetting(const char* key) {
+    return ReadIniString(QStringLiteral("Main"), QLatin1String(key), QStringLiteral("<absent>"));
+}
+
+void TypeInto(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    emit edit->textEdited(text);
 }

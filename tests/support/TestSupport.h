@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+class QLineEdit;
 class TfrmMain;
 
 // A screen of a fixed size holding a known picture.
@@ -125,3 +126,10 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// What the settings file holds for `key` in [Main]; "<absent>" when nothing.
+QString StoredSetting(const char* key);
+
+// A user's edit of a field: the text as typed, then the change handler, the
+// way Qt would call it.
+void TypeInto(QLineEdit* edit, const QString& text);
