@@ -47,8 +47,10 @@ the JPEG files into one folder per day. Its window is in simplified Chinese.")
 # Depends comes from the libraries the executable really links (dpkg-shlibdeps):
 # Qt 6 Widgets and Gui (which carries the xcb platform plugin), libjpeg and XCB.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window's texts need a CJK font; folders are opened with xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, xdg-utils")
+# The window's texts need a CJK font (a light TrueType one keeps the running
+# program small), the watermark's default a Song face; folders are opened
+# with xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-droid-fallback, fonts-noto-cjk, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -55,6 +55,7 @@ private slots:
     void qualityChangesSize();
     void qualityIsClamped();
     void bufferReused();
+    void smallOutputLeavesBufferUnused();
     void errorsAreRaisedAndRecovered();
 };
 
@@ -187,6 +188,33 @@ void TestJpegEncoder::bufferReused() {
         QCOMPARE(enc.Data(), buffer);
         QCOMPARE(Bytes(enc), first);
     }
+}
+
+// Resident anonymous memory of this process, in KiB.
+long RssAnonKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void TestJpegEncoder::smallOutputLeavesBufferUnused() {
+    // The output buffer is sized for a large picture before the first shot;
+    // a picture that compresses well must not make all of it resident.
+    QImage flat(4000, 3000, QImage::Format_RGB32);
+    flat.fill(qRgb(90, 120, 150));
+    const long before = RssAnonKb();
+    QVERIFY(before > 0);
+    JpegEncoder enc;
+    enc.Compress(flat, 75);
+    enc.Compress(flat, 75);
+    QVERIFY(enc.Size() < 512 * 1024);
+    QVERIFY(Decode(enc).ok);
+    const long grown = RssAnonKb() - before;
+    QVERIFY2(grown < 2048, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
 }
 
 void TestJpegEncoder::errorsAreRaisedAndRecovered() {

@@ -29,6 +29,11 @@ void Application::PrepareEnvironment() {
     // loads no OpenGL libraries, which keeps the resident size down.
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    // Nothing in the program runs on GLib's main loop (its dialogs are Qt's
+    // own), so Qt's own event dispatcher serves: less code resident and less
+    // work on each timer tick.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -150,7 +150,10 @@ void TfrmMain::BuildLayout() {
     sStatusBar1->setSizeGripEnabled(false);
     statusPanel0 = new QLabel(sStatusBar1);
     statusPanel0->setObjectName(QStringLiteral("statusPanel0"));
-    statusPanel0->setFixedWidth(170);
+    // Fixed in both directions, so that the clock's new text each second
+    // repaints this panel alone: a panel that may change height makes the
+    // status bar lay itself out and repaint whole. The bar's 19 px leave 14.
+    statusPanel0->setFixedSize(170, 14);
     statusPanel0->setAlignment(Qt::AlignCenter);
     statusPanel1 = new QLabel(sStatusBar1);
     statusPanel1->setObjectName(QStringLiteral("statusPanel1"));

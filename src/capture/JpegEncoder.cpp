@@ -6,6 +6,10 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
+#include <new>
+#include <utility>
+
 #include <jpeglib.h>
 // after jpeglib.h, which it builds on
 #include <jerror.h>
@@ -31,11 +35,26 @@ void OnError(j_common_ptr cinfo) {
 // Warnings are not worth a line on stderr.
 void OnOutputMessage(j_common_ptr) {}
 
-// Output into a vector that keeps its size from shot to shot, so that once
+// Leaves new elements uninitialised. The output buffer starts from a generous
+// guess and doubles when a picture needs more; zero-filling it would make
+// every page of it resident, although a picture writes only its own length.
+template <class T> struct UninitialisedAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UninitialisedAllocator<U>; };
+    UninitialisedAllocator() = default;
+    template <class U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using OutputBuffer = std::vector<unsigned char, UninitialisedAllocator<unsigned char>>;
+
+// Output into a buffer that keeps its size from shot to shot, so that once
 // it has grown to fit a picture no further shot allocates.
 struct VectorDestination {
     jpeg_destination_mgr pub;
-    std::vector<unsigned char>* buffer;
+    OutputBuffer* buffer;
     std::size_t written;
 };
 
@@ -76,7 +95,7 @@ struct JpegEncoder::Impl {
     jpeg_compress_struct cinfo{};
     ErrorManager err{};
     VectorDestination dest{};
-    std::vector<unsigned char> buffer;
+    OutputBuffer buffer;
     std::vector<JSAMPROW> rows;
     std::size_t size = 0;
 };

@@ -48,8 +48,12 @@ int PixelsToPoints(int pixels) {
 }
 
 void InstallFontSubstitutions() {
-    // Noto CJK also covers the Chinese text that a Latin face lacks.
+    // Noto Serif CJK is a Song face like "宋体", with a real bold. The
+    // window's Chinese texts come from Droid Sans Fallback (its Latin ones
+    // from DejaVu Sans): plain TrueType with few glyphs, where a CFF face of
+    // 65,000 glyphs costs FreeType about 1 MB of tables and, in a running
+    // program, several MB of the font file's pages.
     QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"),
+                                                          QStringLiteral("Droid Sans Fallback")});
 }

@@ -26,7 +26,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 echo "Recommends: $(field Recommends)"
-field Recommends | grep -qw fonts-noto-cjk || fail "fonts-noto-cjk is not recommended"
+for font in fonts-droid-fallback fonts-noto-cjk; do
+    field Recommends | grep -qw "$font" || fail "$font is not recommended"
+done
 
 # Every package that holds a library the packaged executable links must be
 # a dependency.
