@@ -3,6 +3,7 @@
 
 #include "capture/MarkLayout.h"
 #include "ui/ImageLabel.h"
+#include "ui/NumeralPainter.h"
 #include "ui/UpDown.h"
 
 #include <QCheckBox>
@@ -135,7 +136,8 @@ void TfrmMain::BuildLayout() {
     QFont numeral(QStringLiteral("Tahoma"));
     numeral.setPixelSize(107);
     lblInterval->setFont(numeral);
-    lblInterval->adjustSize(); // sizes itself to its text
+    lblInterval->adjustSize();       // sizes itself to its text
+    new NumeralPainter(lblInterval); // repainted every second: its digits come from images
 
     btnControl = place(new QPushButton(this), "btnControl", 350, 311, 139, 139);
     btnControl->setFlat(true);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <array>
+
+class QLabel;
+class QPaintEvent;
+
+// Paints a label's numeral from an image of each character, made the first
+// time it is needed. Qt draws glyphs larger than 64 px from their outlines on
+// every paint; a numeral that changes each second would pay for that each
+// time. Texts of other characters, and labels in states the images do not
+// cover, are left to the label's own painting.
+class NumeralPainter final : public QObject {
+public:
+    // Watches `label` and lives as long as it does.
+    explicit NumeralPainter(QLabel* label);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Glyph {
+        bool made = false;
+        qreal advance = 0;
+        QImage image;  // the character's ink in the text colour, cropped
+        QPoint offset; // from the character's cell, in device pixels
+    };
+
+    bool Paint(QPaintEvent* event);
+    bool CacheFits(const QColor& colour, int height, qreal ratio);
+    const Glyph& GlyphFor(int index, QChar c, const QColor& colour, int height, qreal ratio);
+
+    QLabel* m_label;
+    // What the images were made with; a change of any remakes them.
+    QFont m_font;
+    QColor m_colour;
+    int m_height = -1;
+    qreal m_ratio = 0;
+    std::array<Glyph, 11> m_glyphs; // "0" to "9" and "-"
+};

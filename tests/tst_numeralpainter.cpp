@@ -1,0 +1,151 @@
+// The countdown numeral painted from images of its characters looks as the
+// label would have painted it, and follows the label's font and colour.
+#include "capture/MarkFont.h"
+#include "ui/NumeralPainter.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+QLabel* Numeral(QWidget* parent, const QColor& colour) {
+    auto* label = new QLabel(parent);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(107);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    return label;
+}
+
+QImage Rendered(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+    QImage image(label->size(), QImage::Format_RGB32);
+    image.fill(QColor(0x2D, 0x25, 0x25));
+    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The rectangle of pixels that differ from the background (the corner pixel).
+QRect InkBox(const QImage& image) {
+    const QRgb background = image.pixel(0, 0);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Whether `actual` shows what `expected` shows, up to glyphs placed by less
+// than a pixel apart: each channel of each pixel lies within the range that
+// `expected` has around that pixel (3 x 3), give or take a rounding step.
+// Images of glyphs go to whole pixels, while Qt may place a glyph drawn from
+// its outline at a fraction of one.
+bool LooksAlike(const QImage& actual, const QImage& expected, QString* why) {
+    if (actual.size() != expected.size()) {
+        *why = QStringLiteral("sizes differ");
+        return false;
+    }
+    const QRect a = InkBox(actual), e = InkBox(expected);
+    if (e.isEmpty() || qAbs(a.left() - e.left()) > 1 || qAbs(a.right() - e.right()) > 1 ||
+        qAbs(a.top() - e.top()) > 1 || qAbs(a.bottom() - e.bottom()) > 1) {
+        *why = QStringLiteral("ink at %1,%2 %3x%4, expected at %5,%6 %7x%8")
+                   .arg(a.x())
+                   .arg(a.y())
+                   .arg(a.width())
+                   .arg(a.height())
+                   .arg(e.x())
+                   .arg(e.y())
+                   .arg(e.width())
+                   .arg(e.height());
+        return false;
+    }
+    const auto channel = [](QRgb p, int c) {
+        return c == 0 ? qRed(p) : c == 1 ? qGreen(p) : qBlue(p);
+    };
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            for (int c = 0; c < 3; ++c) {
+                int low = 255, high = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint q(qBound(0, x + dx, actual.width() - 1),
+                                       qBound(0, y + dy, actual.height() - 1));
+                        const int v = channel(expected.pixel(q), c);
+                        low = qMin(low, v);
+                        high = qMax(high, v);
+                    }
+                const int v = channel(actual.pixel(x, y), c);
+                if (v < low - 2 || v > high + 2) {
+                    *why = QStringLiteral("pixel %1,%2 is %3, expected %4 to %5")
+                               .arg(x)
+                               .arg(y)
+                               .arg(v)
+                               .arg(low)
+                               .arg(high);
+                    return false;
+                }
+            }
+    return true;
+}
+
+} // namespace
+
+class TestNumeralPainter : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { InstallFontSubstitutions(); }
+    void looksAsTheLabelPaintsIt_data();
+    void looksAsTheLabelPaintsIt();
+    void followsColourAndFont();
+};
+
+void TestNumeralPainter::looksAsTheLabelPaintsIt_data() {
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"0", "1", "7", "3599", "10000000", "-12", "12345", "abc", "1a"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+void TestNumeralPainter::looksAsTheLabelPaintsIt() {
+    QFETCH(QString, text);
+    QWidget window;
+    QLabel* plain = Numeral(&window, QColor(0x99, 0x89, 0x89));
+    QLabel* cached = Numeral(&window, QColor(0x99, 0x89, 0x89));
+    new NumeralPainter(cached);
+    for (int pass = 0; pass < 2; ++pass) { // the second from images made in the first
+        QString why;
+        QVERIFY2(LooksAlike(Rendered(cached, text), Rendered(plain, text), &why), qPrintable(why));
+    }
+}
+
+void TestNumeralPainter::followsColourAndFont() {
+    QWidget window;
+    QLabel* plain = Numeral(&window, Qt::white);
+    QLabel* cached = Numeral(&window, Qt::white);
+    new NumeralPainter(cached);
+    const QString text = QStringLiteral("42");
+    QString why;
+    QVERIFY2(LooksAlike(Rendered(cached, text), Rendered(plain, text), &why), qPrintable(why));
+
+    for (QLabel* label : {plain, cached}) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, QColor(0x7A, 0x2E, 0x3A));
+        label->setPalette(p);
+    }
+    QVERIFY2(LooksAlike(Rendered(cached, text), Rendered(plain, text), &why), qPrintable(why));
+
+    for (QLabel* label : {plain, cached}) {
+        QFont f = label->font();
+        f.setPixelSize(80);
+        f.setBold(true);
+        label->setFont(f);
+    }
+    QVERIFY2(LooksAlike(Rendered(cached, text), Rendered(plain, text), &why), qPrintable(why));
+}
+
+QTEST_MAIN(TestNumeralPainter)
+#include "tst_numeralpainter.moc"
