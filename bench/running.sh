@@ -24,6 +24,9 @@ cpu_ms() { # utime + stime of a pid, in ms
     awk -v t="$tck" '{ print ($12 + $13) * 1000 / t }' <<<"$fields"
 }
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+# Time on a CPU of every thread of a pid, in microseconds, from the
+# scheduler's own accounting (nanoseconds) rather than clock ticks.
+run_us() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f", n / 1000 }'; }
 
 # The program keeps "Config.ini" beside itself, so it runs from a copy.
 start() { # interval
@@ -60,10 +63,13 @@ rm -rf "$work/shots"
 start 3600
 sleep 3
 c0=$(cpu_ms "$pid")
+r0=$(run_us "$pid")
 sleep 10
 c1=$(cpu_ms "$pid")
+r1=$(run_us "$pid")
 idle=$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.0f", b - a }')
-echo "  CPU over 10 s idle: ${idle} ms (clock-tick resolution $((1000 / tck)) ms)"
+idle_run=$(awk -v a="$r0" -v b="$r1" 'BEGIN { printf "%.1f", (b - a) / 1000 }')
+echo "  CPU over 10 s idle: ${idle} ms (clock-tick resolution $((1000 / tck)) ms), ${idle_run} ms on a CPU by the scheduler's count"
 echo "  resident idle: $(rss_kb "$pid") KiB"
 stop
-echo "RESULT idle_cpu_ms_per_10s=$idle"
+echo "RESULT idle_cpu_ms_per_10s=$idle idle_run_ms_per_10s=$idle_run"

@@ -17,6 +17,7 @@
 //       size, components, baseline or not, and the quality a JPEG implies
 //
 // Only by hand: scripts/with-display --size 3840x2160 build/bench/snapvane_bench
+#include "app/Application.h"
 #include "app/ufrmMain.h"
 #include "capture/ShotFiles.h"
 #include "common/AppError.h"
@@ -727,7 +728,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    QApplication app(argc, argv);
+    // Set up as the program sets itself up (environment, fonts, theme), so
+    // that the memory figures are the program's.
+    Application::PrepareEnvironment();
+    Application app(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
