@@ -48,19 +48,19 @@ bool NumeralPainter::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-bool NumeralPainter::CacheFits(const QColor& colour, int height, qreal ratio) {
-    if (m_font == m_label->font() && m_colour == colour && m_height == height && m_ratio == ratio)
-        return true;
+void NumeralPainter::MatchImages(const QColor& colour, int height, qreal ratio) {
+    if (m_font == m_label->font() && m_colour == colour && m_alignment == m_label->alignment() &&
+        m_height == height && m_ratio == ratio)
+        return;
     m_font = m_label->font();
     m_colour = colour;
+    m_alignment = m_label->alignment();
     m_height = height;
     m_ratio = ratio;
     m_glyphs = {};
-    return false;
 }
 
-const NumeralPainter::Glyph& NumeralPainter::GlyphFor(int index, QChar c, const QColor& colour,
-                                                      int height, qreal ratio) {
+const NumeralPainter::Glyph& NumeralPainter::GlyphFor(int index, QChar c) {
     Glyph& glyph = m_glyphs[std::size_t(index)];
     if (glyph.made)
         return glyph;
@@ -71,6 +71,8 @@ const NumeralPainter::Glyph& NumeralPainter::GlyphFor(int index, QChar c, const 
     // Measuring a glyph this large loads its outline too, so the advance is
     // kept with the image.
     glyph.advance = QFontMetricsF(m_font, m_label).horizontalAdvance(c);
+    const int height = m_height;
+    const qreal ratio = m_ratio;
     const int pad = height;
     const int width = int(std::ceil(glyph.advance)) + 2 * pad;
     QImage cell(QSize(width, height) * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -82,8 +84,8 @@ const NumeralPainter::Glyph& NumeralPainter::GlyphFor(int index, QChar c, const 
     {
         QPainter p(&cell);
         p.setFont(m_font);
-        p.setPen(colour);
-        const int vertical = int(m_label->alignment() & Qt::AlignVertical_Mask);
+        p.setPen(m_colour);
+        const int vertical = int(m_alignment & Qt::AlignVertical_Mask);
         p.drawText(QRect(pad, 0, width - pad, height),
                    vertical | Qt::AlignLeft | Qt::TextForceLeftToRight, QString(c));
     }
@@ -114,12 +116,12 @@ bool NumeralPainter::Paint(QPaintEvent*) {
     const QColor colour = m_label->palette().color(group, m_label->foregroundRole());
     const QRect cr = m_label->contentsRect();
     const qreal ratio = m_label->devicePixelRatioF();
-    CacheFits(colour, cr.height(), ratio);
+    MatchImages(colour, cr.height(), ratio);
 
     QPainter painter(m_label);
     qreal pen = cr.left();
     for (QChar c : text) {
-        const Glyph& glyph = GlyphFor(IndexOf(c), c, colour, cr.height(), ratio);
+        const Glyph& glyph = GlyphFor(IndexOf(c), c);
         if (!glyph.image.isNull())
             painter.drawImage(
                 QPointF(pen + glyph.offset.x() / ratio, cr.top() + glyph.offset.y() / ratio),

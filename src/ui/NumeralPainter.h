@@ -34,13 +34,15 @@ private:
     };
 
     bool Paint(QPaintEvent* event);
-    bool CacheFits(const QColor& colour, int height, qreal ratio);
-    const Glyph& GlyphFor(int index, QChar c, const QColor& colour, int height, qreal ratio);
+    // Drops the images when anything they were made with has changed.
+    void MatchImages(const QColor& colour, int height, qreal ratio);
+    const Glyph& GlyphFor(int index, QChar c);
 
     QLabel* m_label;
     // What the images were made with; a change of any remakes them.
     QFont m_font;
     QColor m_colour;
+    Qt::Alignment m_alignment;
     int m_height = -1;
     qreal m_ratio = 0;
     std::array<Glyph, 11> m_glyphs; // "0" to "9" and "-"
