@@ -332,7 +332,7 @@ void tst_Conversions::colourToQColor() {
 void tst_Conversions::qcolorToColour() {
     QCOMPARE(QColorToTColor(QColor(255, 128, 0)), 0x0080FF);
     QCOMPARE(QColorToTColor(QColor(Qt::blue)), 0xFF0000);
-    // Alpha and the colour's spec do not leak into the value.
+    // Alpha and the colour model (HSV, RGB) do not leak into the value.
     QCOMPARE(QColorToTColor(QColor(12, 34, 56, 0)), 0x38220C);
     QCOMPARE(QColorToTColor(QColor(255, 128, 0).toHsv()), 0x0080FF);
     for (int value : {0x000000, 0x123456, 0xFFFFFF, 0xC0DCC0})
