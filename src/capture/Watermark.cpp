@@ -32,7 +32,10 @@ void TfrmMain::UpdateMarkLayout() {
     lblFullMarkText->setText(FMarkText);
     const QSize extent = FShotBitmap->TextExtent(FMarkText);
 
-    const QSize screen = m_platform.grabber->PrimaryRect().size();
+    // During a shot the picture itself gives the screen's size, which saves a
+    // round trip to the display server on the shot path.
+    const QSize screen = FShotBitmap->image.isNull() ? m_platform.grabber->PrimaryRect().size()
+                                                     : FShotBitmap->image.size();
     const QPoint anchor = AnchorPoint(cbMarkPosition->currentText(), screen, extent);
     FMarkX = anchor.x();
     FMarkY = anchor.y();
