@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -20,6 +21,7 @@ struct TfrmMainTestAccess {
     static void SetLastAutoShotTime(TfrmMain& w, const QDateTime& t) { w.FLastAutoShotTime = t; }
     static QDateTime LastAutoShotTime(TfrmMain& w) { return w.FLastAutoShotTime; }
     static QString SavePath(TfrmMain& w) { return w.FSavePath; }
+    static const QImage& Shot(TfrmMain& w) { return w.FShotBitmap->image; }
 };
 
 namespace {
@@ -82,12 +84,12 @@ JpegMarkers readMarkers(const QByteArray& data) {
     return m;
 }
 
-// Settings for a window whose pictures go under `root`, idle.
+// Settings for a window whose pictures go under `root`, idle unless `more`
+// says otherwise (the first of two equal keys is the one read).
 std::unique_ptr<TfrmMain> window(WindowFixture& fx, const QString& root,
                                  const QStringList& more = {}) {
-    fx.WriteConfig(
-        QStringList{QStringLiteral("RootSavePath=") + root, QStringLiteral("AutoCapture=False")} +
-        more);
+    fx.WriteConfig(QStringList{QStringLiteral("RootSavePath=") + root} + more +
+                   QStringList{QStringLiteral("AutoCapture=False")});
     auto w = fx.MakeWindow();
     if (!fx.errors.isEmpty())
         qWarning() << fx.errors;
@@ -115,6 +117,8 @@ private slots:
     void qualityNotANumber_data();
     void qualityNotANumber();
     void fullDiskKeepsOlderPicture();
+    void trimBetweenShots_data();
+    void trimBetweenShots();
     void manualShot();
     void manualShotThatFailsOpensNothing();
     void pointerOnlyWhenAsked_data();
@@ -315,9 +319,53 @@ void TestScreenshot::fullDiskKeepsOlderPicture() {
     QCOMPARE(readMarkers(newer).components, 3);
 }
 
+void TestScreenshot::trimBetweenShots_data() {
+    QTest::addColumn<QString>("autoCapture");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("schedule stopped") << "False"
+                                      << "5" << true;
+    QTest::newRow("next shot in 5 s") << "True"
+                                      << "5" << false;
+    QTest::newRow("next shot with the next trim") << "True"
+                                                  << "10" << false;
+    QTest::newRow("next shot after the next trim") << "True"
+                                                   << "11" << true;
+    QTest::newRow("interval 0: no shot to come") << "True"
+                                                 << "0" << true;
+}
+
+void TestScreenshot::trimBetweenShots() {
+    QFETCH(QString, autoCapture);
+    QFETCH(QString, interval);
+    QFETCH(bool, released);
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir(),
+                    {QStringLiteral("PicQuality=90"), QStringLiteral("AutoCapture=") + autoCapture,
+                     QStringLiteral("Interval=") + interval});
+    shoot(*w, fx.now);
+    const QByteArray first = ReadAll(TfrmMainTestAccess::SavePath(*w));
+    QVERIFY(!first.isEmpty());
+
+    // The tenth tick of the trim gives the shot's picture and file buffer
+    // back, unless a scheduled shot comes before the next trim.
+    for (int i = 0; i < 9; ++i)
+        w->tmrClearMemoryTimer();
+    QCOMPARE(fx.fakes.grabber->releases, 0);
+    w->tmrClearMemoryTimer();
+    QCOMPARE(fx.fakes.grabber->releases, released ? 1 : 0);
+    QCOMPARE(TfrmMainTestAccess::Shot(*w).isNull(), released);
+
+    // The next shot makes them again: the same stamp gives the same file.
+    shoot(*w, fx.now);
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    QCOMPARE(ReadAll(TfrmMainTestAccess::SavePath(*w)), first);
+}
+
 void TestScreenshot::manualShot() {
     WindowFixture fx;
     auto w = window(fx, fx.Dir(), {QStringLiteral("AutoCapture=True")});
+    QVERIFY(w->tmrInterval->isActive());
     w->show();
     const QDateTime chain(QDate(2015, 12, 22), QTime(9, 4, 50));
     TfrmMainTestAccess::SetLastAutoShotTime(*w, chain);

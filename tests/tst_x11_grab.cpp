@@ -89,20 +89,27 @@ private:
     }
 };
 
+struct Segments {
+    int count = -1;
+    qint64 residentBytes = 0; // pages in memory, whoever touched them
+};
+
 // System V segments this process created that still exist.
-int OwnSegments() {
+Segments OwnSegments() {
     QFile file(QStringLiteral("/proc/sysvipc/shm"));
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     file.readLine(); // header
-    int count = 0;
+    Segments own{0, 0};
     const QByteArray pid = QByteArray::number(getpid());
     while (!file.atEnd()) {
         const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-        if (fields.size() > 4 && fields.at(4) == pid)
-            ++count;
+        if (fields.size() > 14 && fields.at(4) == pid) {
+            ++own.count;
+            own.residentBytes += fields.at(14).toLongLong();
+        }
     }
-    return count;
+    return own;
 }
 
 QRgb Rgb(const QImage& image, int x, int y) {
@@ -193,7 +200,7 @@ private slots:
     }
 
     void sharedSegmentIsReusedAndOutlivesGrabber() {
-        const int before = OwnSegments();
+        const int before = OwnSegments().count;
         QVERIFY(before >= 0);
         QVERIFY(m_other->SetMonitor(QRect(0, 0, 640, 480), true));
         const xcb_window_t block = m_other->Paint(QRect(10, 10, 50, 50), 0x112233);
@@ -206,7 +213,7 @@ private slots:
         grabber->Grab(image);
         QCOMPARE(image.constBits(), pixels);
         QCOMPARE(Rgb(image, 20, 20), QRgb(0x445566));
-        QCOMPARE(OwnSegments(), before + 1);
+        QCOMPARE(OwnSegments().count, before + 1);
 
         // A new size makes a new segment; a picture kept from before stays
         // readable, and its segment goes once nothing uses it.
@@ -217,7 +224,7 @@ private slots:
         QCOMPARE(Rgb(kept, 20, 20), QRgb(0x445566));
         kept = QImage();
         SyncQtConnection();
-        QCOMPARE(OwnSegments(), before + 1);
+        QCOMPARE(OwnSegments().count, before + 1);
 
         // The grabber's end leaves the last picture readable, then frees all.
         m_other->Recolour(block, 0x778899);
@@ -226,7 +233,36 @@ private slots:
         QCOMPARE(Rgb(image, 20, 20), QRgb(0x778899));
         image = QImage();
         SyncQtConnection();
-        QCOMPARE(OwnSegments(), before);
+        QCOMPARE(OwnSegments().count, before);
+    }
+
+    void releaseGivesPicturePagesBack_data() { grabReadsPrimaryRectangle_data(); }
+    void releaseGivesPicturePagesBack() {
+        QFETCH(X11ScreenGrabber::Transport, transport);
+        QVERIFY(m_other->SetMonitor(QRect(0, 0, 640, 480), true));
+        const xcb_window_t block = m_other->Paint(QRect(10, 10, 50, 50), 0x112233);
+        X11ScreenGrabber grabber(transport);
+        QImage image;
+        grabber.Grab(image);
+        const qint64 bytes = 640 * 480 * 4;
+        const bool shared = transport == X11ScreenGrabber::Transport::Auto;
+        if (shared)
+            QVERIFY(OwnSegments().residentBytes >= bytes);
+
+        grabber.ReleaseMemory(image);
+        if (shared) {
+            // Freed, not only unmapped from this process.
+            QCOMPARE(OwnSegments().residentBytes, 0);
+        } else {
+            QVERIFY(image.isNull());
+        }
+
+        m_other->Recolour(block, 0x445566);
+        grabber.Grab(image);
+        QCOMPARE(image.size(), QSize(640, 480));
+        QCOMPARE(Rgb(image, 20, 20), QRgb(0x445566));
+        if (shared)
+            QVERIFY(OwnSegments().residentBytes >= bytes);
     }
 
     void pointerDrawnAtHotSpot_data() {

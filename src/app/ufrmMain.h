@@ -208,6 +208,8 @@ private:
     bool ConfirmMsg(const QString& text);
     void LoadSettings();
     void BuildTodayPath();
+    void ReleaseShotMemory();
+    bool ShotDueWithin(int seconds) const;
     void ApplyHotKey(const QString& keyName, QLineEdit* edit, QLineEdit* otherEdit);
     void ToggleMainWindow();
     void ApplyAutorun();

@@ -209,3 +209,8 @@ const unsigned char* JpegEncoder::Data() const {
 std::size_t JpegEncoder::Size() const {
     return m_impl->size;
 }
+
+void JpegEncoder::ReleaseBuffer() {
+    OutputBuffer().swap(m_impl->buffer);
+    m_impl->size = 0;
+}

@@ -18,6 +18,9 @@ public:
     void Compress(const QImage& image, int quality);
     const unsigned char* Data() const;
     std::size_t Size() const;
+    // Between shots: frees the output buffer (the last picture goes with it);
+    // the next Compress makes a new one.
+    void ReleaseBuffer();
 
 private:
     struct Impl;

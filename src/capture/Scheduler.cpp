@@ -66,3 +66,12 @@ void TfrmMain::edtIntervalChange() {
     lblInterval->setText(edtInterval->text());
     CentreNumeral();
 }
+
+bool TfrmMain::ShotDueWithin(int seconds) const {
+    if (!tmrInterval->isActive())
+        return false;
+    // The tick that finds 1 on the numeral takes the shot: n ticks from now.
+    // A numeral that is no number takes none (its tick reports that).
+    int n = 0;
+    return TryStrToInt(lblInterval->text(), n) && n >= 1 && n <= seconds;
+}

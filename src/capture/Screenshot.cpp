@@ -48,6 +48,14 @@ void TfrmMain::BuildTodayPath() {
     FSavePath = DayFolder(FRootPath, Clock::Date());
 }
 
+void TfrmMain::ReleaseShotMemory() {
+    // The screen picture and the encoded file are only needed during a shot;
+    // between shots far apart their pages go back to the system (8 MB and up
+    // to 1 MB at 1920x1080), and the next shot takes them again.
+    m_platform.grabber->ReleaseMemory(FShotBitmap->image);
+    FJpeg->ReleaseBuffer();
+}
+
 void TfrmMain::btnCapClick() {
     showMinimized();
     QThread::msleep(10);

@@ -41,6 +41,10 @@ void TfrmMain::SetLocaleFormats() {
 void TfrmMain::tmrClearMemoryTimer() {
     --tmrClearMemoryTag;
     if (tmrClearMemoryTag == 0) {
+        // The memory of the shot goes back too, unless a scheduled shot comes
+        // before the next trim and would only take it again.
+        if (!ShotDueWithin(10))
+            ReleaseShotMemory();
         ClearMemory();
         tmrClearMemoryTag = 10;
     }

@@ -14,4 +14,8 @@ public:
     // next Grab; nothing is allocated while the screen keeps its size.
     // Throws AppError when the screen cannot be read.
     virtual void Grab(QImage& target) = 0;
+    // Between shots: gives the memory behind the picture back to the system.
+    // `target` is the image last filled by Grab; its pixels are lost and it
+    // may become null. The next Grab fills it again.
+    virtual void ReleaseMemory(QImage& target) = 0;
 };

@@ -27,9 +27,14 @@ class FakeGrabber final : public ScreenGrabber {
 public:
     QRect rect{0, 0, 1920, 1080};
     int grabs = 0;
+    int releases = 0;
     bool fail = false;
     QRect PrimaryRect() override { return rect; }
     void Grab(QImage& target) override;
+    void ReleaseMemory(QImage& target) override {
+        ++releases;
+        target = QImage();
+    }
     // The picture the screen shows (a gradient with a few solid blocks).
     static QImage Picture(QSize size);
 };

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
@@ -30,6 +31,7 @@ struct X11ScreenGrabber::Segment {
     uchar* address = nullptr;
     xcb_shm_seg_t xcbId = 0;
     QSize size;
+    bool released = false; // its pages were given back
     std::atomic<int> refs{1};
 
     static void Release(void* info) {
@@ -259,8 +261,31 @@ void X11ScreenGrabber::Grab(QImage& target) {
     // display) sends this and every later shot down the plain road.
     if (m_shm && !EnsureSegment(rect.size()))
         m_shm = false;
+    if (m_shm && m_segment->released) {
+        // Taking the pages back in one call is much cheaper than a fault for
+        // each page while the picture is encoded. Older kernels lack it; the
+        // faults then do the same.
+        const size_t bytes = size_t(rect.width()) * size_t(rect.height()) * 4;
+        madvise(m_segment->address, bytes, MADV_POPULATE_WRITE);
+        m_segment->released = false;
+    }
     if (m_shm)
         GrabShared(target, rect);
     else
         GrabPlain(target, rect);
+}
+
+void X11ScreenGrabber::ReleaseMemory(QImage& target) {
+    if (!m_segment || target.constBits() != m_segment->address) {
+        // A picture of the plain road is the caller's own memory.
+        target = QImage();
+    }
+    if (!m_segment)
+        return;
+    // Frees the segment's pages themselves, in the server's mapping as well
+    // as ours; the segment stays attached and the next grab fills fresh pages.
+    // Whoever still holds an earlier picture of this segment sees zeros.
+    const size_t bytes = size_t(m_segment->size.width()) * size_t(m_segment->size.height()) * 4;
+    if (madvise(m_segment->address, bytes, MADV_REMOVE) == 0)
+        m_segment->released = true;
 }

@@ -22,6 +22,7 @@ public:
 
     QRect PrimaryRect() override;
     void Grab(QImage& target) override;
+    void ReleaseMemory(QImage& target) override;
 
 private:
     struct Segment;
