@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program, running on the current display: its resident memory
-# while it shoots every second (read after its ten-second trim), and its CPU
-# while it waits for a shot an hour away.
+# after a shot and after its ten-second trim, also while it shoots every
+# second, and its CPU while it waits for a shot an hour away.
 #   scripts/with-display --size 1920x1080 bench/running.sh [build dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,18 +45,30 @@ stop() {
 
 echo "Running program at $(xdpyinfo 2>/dev/null | awk '/dimensions:/ { print $2 }')"
 
-# Shooting every second: the trim runs every ten seconds; read right after
-# the second and third ones.
-start 1
-sleep 21.5
-shots=$(find "$work/shots" -type f 2>/dev/null | wc -l)
-rss1=$(rss_kb "$pid")
-sleep 10
-rss2=$(rss_kb "$pid")
-shots2=$(find "$work/shots" -type f 2>/dev/null | wc -l)
-stop
-echo "  resident while shooting every second: ${rss1} KiB after ${shots} shots, ${rss2} KiB after ${shots2}"
-echo "RESULT rss_kb=$rss1 rss_later_kb=$rss2 shots=$shots2"
+# Runs the program at an interval and reads its resident size twice:
+# sets r1, r2 (KiB) and shots.
+two_readings() { # interval first-wait second-wait
+    rm -rf "$work/shots"
+    start "$1"
+    sleep "$2"
+    r1=$(rss_kb "$pid")
+    sleep "$3"
+    r2=$(rss_kb "$pid")
+    shots=$(find "$work/shots" -type f 2>/dev/null | wc -l)
+    stop
+}
+
+# A shot every 25 s: the first at 25 s; the trim at 30 s finds the next one
+# 20 s away and gives the shot's memory back.
+two_readings 25 27 5
+rss_shot=$r1 rss_trim=$r2
+echo "  shooting every 25 s (${shots} shot): resident ${rss_shot} KiB after the shot, ${rss_trim} KiB after the trim"
+
+# Shooting every second: each trim finds the next shot a second away and
+# keeps the picture's memory; read right after the second and third trims.
+two_readings 1 21.5 10
+echo "  shooting every second: resident ${r1} KiB, ${r2} KiB after ${shots} shots"
+echo "RESULT rss_after_trim_kb=$rss_trim rss_after_shot_kb=$rss_shot rss_every_second_kb=$r2 shots=$shots"
 
 # Idle: the next shot an hour away.
 rm -rf "$work/shots"

@@ -21,7 +21,6 @@
 #include "app/ufrmMain.h"
 #include "capture/ShotFiles.h"
 #include "common/AppError.h"
-#include "desktop/MemoryTrim.h"
 #include "desktop/Platform.h"
 #include "settings/IniHelper.h"
 
@@ -221,9 +220,15 @@ void PrintLargestMappings(int count) {
         std::printf("    %7ld KiB  %s\n", sorted.at(i).first, sorted.at(i).second.constData());
 }
 
-Memory MemoryAfterTrim() {
-    TrimWorkingSet();
+Memory MemoryNow() {
     return {StatusKb("VmRSS:"), StatusKb("RssAnon:"), StatusKb("RssFile:"), StatusKb("RssShmem:")};
+}
+
+// The program's own trim: the tenth tick of its trim timer.
+Memory MemoryAfterTrim(TfrmMain& w) {
+    for (int i = 0; i < 10; ++i)
+        w.tmrClearMemoryTimer();
+    return MemoryNow();
 }
 
 // ---- the picture on the screen ----
@@ -400,6 +405,7 @@ public:
         m_inner->Grab(target);
         grabMs = MsSince(start);
     }
+    void ReleaseMemory(QImage& target) override { m_inner->ReleaseMemory(target); }
     double grabMs = 0;
     double rectMs = 0;
 
@@ -500,7 +506,7 @@ int RunBenchmark(const Options& opt) {
         TfrmMainTestAccess::CaptureScreen(w);
     };
 
-    const Memory beforeShots = MemoryAfterTrim();
+    const Memory beforeShots = MemoryAfterTrim(w);
     // Warm-up: the shared segment, the encoder's buffers, the font caches.
     for (int i = 0; i < 3; ++i)
         shoot(true);
@@ -550,7 +556,20 @@ int RunBenchmark(const Options& opt) {
         write.push_back(MsSince(start));
     }
 
-    const Memory mem = MemoryAfterTrim();
+    // Right after a shot, before the trim gives the picture's pages back.
+    const Memory beforeTrim = MemoryNow();
+    const Memory mem = MemoryAfterTrim(w);
+
+    // The first shot after a trim pays for taking the pages again.
+    std::vector<double> afterTrim;
+    const long trimFaults0 = MinorFaults();
+    for (int i = 0; i < 10; ++i) {
+        MemoryAfterTrim(w);
+        const Clock::time_point start = Clock::now();
+        shoot(true);
+        afterTrim.push_back(MsSince(start));
+    }
+    const double trimFaultsPerShot = double(MinorFaults() - trimFaults0) / 10;
     const double wholeMs = Median(whole);
     const double encodeMs = Median(encode);
     std::printf("Screen %dx%d, quality %d, %d shots (pointer and watermark on), "
@@ -570,6 +589,10 @@ int RunBenchmark(const Options& opt) {
     std::printf("  allocations of 256 KiB or more over %d shots after warm-up: %ld\n", opt.shots,
                 largePerShot);
     std::printf("  page faults per shot: %.1f\n", faultsPerShot);
+    std::printf("  first shot after a trim: %.2f ms (median of 10), %.0f page faults\n",
+                Median(afterTrim), trimFaultsPerShot);
+    std::printf("  resident after a shot: %ld KiB (shared memory %ld)\n", beforeTrim.rss,
+                beforeTrim.shmem);
     std::printf("  resident after trim: %ld KiB (anonymous %ld, files %ld, shared memory %ld)\n",
                 mem.rss, mem.anon, mem.file, mem.shmem);
     std::printf("  resident after trim before the first shot: %ld KiB (shared memory %ld)\n",
@@ -584,21 +607,21 @@ int RunBenchmark(const Options& opt) {
         for (int i = 1; i <= opt.soak; ++i) {
             shoot(false);
             if (i == 100 || i == opt.soak || i % 250 == 0) {
-                const Memory m = MemoryAfterTrim();
+                const Memory m = MemoryAfterTrim(w);
                 if (i == 100 || first == 0)
                     first = m.rss;
                 std::printf("  soak: after %4d shots resident %ld KiB\n", i, m.rss);
             }
         }
-        const Memory end = MemoryAfterTrim();
+        const Memory end = MemoryAfterTrim(w);
         std::printf("  soak: growth from shot 100 to shot %d: %ld KiB\n", opt.soak,
                     end.rss - first);
     }
 
     std::printf("RESULT width=%d height=%d shot_ms=%.3f encode_ms=%.3f cpu_ms=%.3f "
-                "xcpu_ms=%.3f rss_kb=%ld large_allocs=%ld\n",
+                "xcpu_ms=%.3f rss_kb=%ld large_allocs=%ld after_trim_ms=%.3f\n",
                 size.width(), size.height(), wholeMs, encodeMs, cpuPerShot, xcpuPerShot, mem.rss,
-                largePerShot);
+                largePerShot, Median(afterTrim));
     std::fflush(stdout);
 
     if (picture.state() != QProcess::NotRunning) {
