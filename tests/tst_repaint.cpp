@@ -2,11 +2,13 @@
 // next shot: the clock's panel and the countdown numeral, nothing more.
 #include "app/ufrmMain.h"
 #include "support/TestSupport.h"
+#include "ui/UpDown.h"
 
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QRegion>
 #include <QStatusBar>
 #include <QTest>
@@ -114,6 +116,9 @@ void TestRepaint::countdownTickRepaintsTheNumeralOnly_data() {
                                 << "14" << true;
     QTest::newRow("one digit fewer") << "11"
                                      << "9" << false;
+    // Four digits overlap the interval edit, its up-down and the buttons.
+    QTest::newRow("four digits") << "3600"
+                                 << "3598" << true;
 }
 
 // A tick repaints the numeral's old and new boxes and what lies under them;
@@ -147,6 +152,16 @@ void TestRepaint::countdownTickRepaintsTheNumeralOnly() {
     QVERIFY(!log.Painted(w->lblInterval).isEmpty());
     QVERIFY(log.Painted(w->statusPanel0).isEmpty());
     QVERIFY((log.All() - (QRegion(before) + QRegion(after))).isEmpty());
+    if (sameWidth) {
+        // Only the last digit changed: the first one's cell, and whatever
+        // lies under the numeral's left part, is not repainted.
+        const QRect firstCell(before.left(), before.top(), before.width() / (2 * int(next.size())),
+                              before.height());
+        QVERIFY(!log.All().intersects(firstCell));
+        const QList<QWidget*> left{w->edtInterval, w->udInterval, w->btnCap, w->btnExit};
+        for (QWidget* under : left)
+            QVERIFY2(log.Painted(under).isEmpty(), qPrintable(under->objectName()));
+    }
 }
 
 QTEST_MAIN(TestRepaint)

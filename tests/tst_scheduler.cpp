@@ -47,6 +47,7 @@ private slots:
     void stopAndStartBeginsNewChain();
     void restoredRunIsANewRun();
     void notANumberFailsEveryTick();
+    void startedCountdownTicksWithClockAndTrim();
 };
 
 void TestScheduler::shotsOnEveryIntervalthTick() {
@@ -180,6 +181,20 @@ void TestScheduler::notANumberFailsEveryTick() {
     w->SetEditText(w->edtInterval, QStringLiteral("3"));
     tick(fx, *w);
     QCOMPARE(w->lblInterval->text(), QStringLiteral("2"));
+}
+
+void TestScheduler::startedCountdownTicksWithClockAndTrim() {
+    WindowFixture fx(kStart);
+    auto w = idleWindow(fx, QStringLiteral("10"));
+    // The clock and the trim have ticked since the window was made; the
+    // countdown, started now, is not left on a phase of its own.
+    QTest::qWait(300);
+    w->btnControlClick();
+    const int countdown = w->tmrInterval->remainingTime();
+    QVERIFY(countdown > 900);
+    QVERIFY(qAbs(w->tmrTime->remainingTime() - countdown) < 100);
+    QVERIFY(qAbs(w->tmrClearMemory->remainingTime() - countdown) < 100);
+    QVERIFY(w->tmrTime->isActive() && w->tmrClearMemory->isActive());
 }
 
 QTEST_MAIN(TestScheduler)

@@ -210,6 +210,7 @@ private:
     void BuildTodayPath();
     void ReleaseShotMemory();
     bool ShotDueWithin(int seconds) const;
+    void StartCountdown();
     void ApplyHotKey(const QString& keyName, QLineEdit* edit, QLineEdit* otherEdit);
     void ToggleMainWindow();
     void ApplyAutorun();

@@ -3,6 +3,7 @@
 
 #include "desktop/Clock.h"
 #include "settings/Conversions.h"
+#include "ui/NumeralPainter.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,15 +39,25 @@ void TfrmMain::tmrIntervalTimer() {
         lblInterval->setText(edtInterval->text());
         n = qint64(StrToInt(lblInterval->text())) + 1;
     }
-    lblInterval->setText(QString::number(n - 1));
+    // Once a second: only the digits that change are repainted.
+    NumeralPainter::SetText(lblInterval, QString::number(n - 1));
     CentreNumeral();
+}
+
+void TfrmMain::StartCountdown() {
+    tmrInterval->start();
+    // The clock and the trim start their seconds over with the countdown:
+    // the three then tick in one wake-up and one repaint a second, instead
+    // of up to three.
+    tmrTime->start();
+    tmrClearMemory->start();
 }
 
 void TfrmMain::btnControlClick() {
     if (ControlImageIndex() == 0) {
         SetControlImageIndex(1);
         lblInterval->setText(edtInterval->text());
-        tmrInterval->start();
+        StartCountdown();
         StoreString(QStringLiteral("AutoCapture"), QStringLiteral("True"));
         btnControl->setToolTip(QStringLiteral("点击【停止】自动截屏！"));
     } else {

@@ -46,7 +46,7 @@ void TfrmMain::LoadSettings() {
     if (autoCapture) {
         SetControlImageIndex(1);
         btnControl->setToolTip(QStringLiteral("点击【停止】自动截屏！"));
-        tmrInterval->start();
+        StartCountdown();
     } else {
         SetControlImageIndex(0);
         btnControl->setToolTip(QStringLiteral("点击【开启】自动截屏！"));

@@ -98,8 +98,7 @@ const NumeralPainter::Glyph& NumeralPainter::GlyphFor(int index, QChar c) {
     return glyph;
 }
 
-bool NumeralPainter::Paint(QPaintEvent*) {
-    const QString text = m_label->text();
+bool NumeralPainter::Handles(const QString& text) const {
     // Left-aligned plain text on a frameless, enabled label: what the
     // countdown numeral is. Any other case paints as usual.
     if (text.isEmpty() || !m_label->isEnabled() || m_label->frameWidth() != 0 ||
@@ -110,6 +109,13 @@ bool NumeralPainter::Paint(QPaintEvent*) {
     for (QChar c : text)
         if (IndexOf(c) < 0)
             return false;
+    return true;
+}
+
+bool NumeralPainter::Paint(QPaintEvent*) {
+    const QString text = m_label->text();
+    if (!Handles(text))
+        return false;
 
     const QPalette::ColorGroup group =
         m_label->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
@@ -129,4 +135,54 @@ bool NumeralPainter::Paint(QPaintEvent*) {
         pen += glyph.advance;
     }
     return true;
+}
+
+QRegion NumeralPainter::ChangedRegion(const QString& from, const QString& to) {
+    // Only with the images of the present look: a change of font, colour or
+    // size repaints everything anyway.
+    if (from.size() != to.size() || !Handles(from) || !Handles(to) || m_font != m_label->font() ||
+        m_alignment != m_label->alignment() || m_height != m_label->contentsRect().height() ||
+        m_ratio != m_label->devicePixelRatioF())
+        return {};
+    const QRect cr = m_label->contentsRect();
+    const auto inkRect = [&](const Glyph& glyph, qreal pen) {
+        return QRectF(pen + glyph.offset.x() / m_ratio, cr.top() + glyph.offset.y() / m_ratio,
+                      glyph.image.width() / m_ratio, glyph.image.height() / m_ratio)
+            .toAlignedRect();
+    };
+    QRegion changed;
+    qreal penFrom = cr.left();
+    qreal penTo = cr.left();
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const Glyph& a = GlyphFor(IndexOf(from.at(i)), from.at(i));
+        const Glyph& b = GlyphFor(IndexOf(to.at(i)), to.at(i));
+        if (from.at(i) != to.at(i) || penFrom != penTo) {
+            if (!a.image.isNull())
+                changed += inkRect(a, penFrom);
+            if (!b.image.isNull())
+                changed += inkRect(b, penTo);
+        }
+        penFrom += a.advance;
+        penTo += b.advance;
+    }
+    return changed;
+}
+
+void NumeralPainter::SetText(QLabel* label, const QString& text) {
+    const QString from = label->text();
+    auto* painter = label->findChild<NumeralPainter*>(QString(), Qt::FindDirectChildrenOnly);
+    const QRegion changed = painter && label->isVisible() && from != text
+                                ? painter->ChangedRegion(from, text)
+                                : QRegion();
+    if (changed.isEmpty()) {
+        label->setText(text);
+        return;
+    }
+    // QLabel repaints its whole box on a new text; here only the changed
+    // characters are, so controls the box overlaps are left alone.
+    const bool disabled = label->testAttribute(Qt::WA_UpdatesDisabled);
+    label->setAttribute(Qt::WA_UpdatesDisabled, true);
+    label->setText(text);
+    label->setAttribute(Qt::WA_UpdatesDisabled, disabled);
+    label->update(changed);
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QRegion>
 #include <QString>
 
 #include <array>
@@ -22,6 +23,11 @@ public:
     // Watches `label` and lives as long as it does.
     explicit NumeralPainter(QLabel* label);
 
+    // Sets the label's text. When the label has a painter that has painted
+    // it and the new text has as many characters, only the characters that
+    // change are repainted, not the whole box (nor what it overlaps).
+    static void SetText(QLabel* label, const QString& text);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -33,7 +39,12 @@ private:
         QPoint offset; // from the character's cell, in device pixels
     };
 
+    // Whether `text` on the label in its present state is painted from images.
+    bool Handles(const QString& text) const;
     bool Paint(QPaintEvent* event);
+    // Where the ink of `from` and `to` differs, in the label's coordinates;
+    // empty when that cannot be told from the images made so far.
+    QRegion ChangedRegion(const QString& from, const QString& to);
     // Drops the images when anything they were made with has changed.
     void MatchImages(const QColor& colour, int height, qreal ratio);
     const Glyph& GlyphFor(int index, QChar c);
