@@ -34,6 +34,13 @@ void Application::PrepareEnvironment() {
     // work on each timer tick.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
+    // The window changes a few small areas a second (the clock, a digit of
+    // the countdown). Sent as plain images they cost one write; through
+    // MIT-SHM each flush also brings back a completion event, which wakes
+    // Qt's event reader and then this thread a second time. The screen grab
+    // uses MIT-SHM on its own and is not affected.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
