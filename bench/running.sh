@@ -70,18 +70,25 @@ two_readings 1 21.5 10
 echo "  shooting every second: resident ${r1} KiB, ${r2} KiB after ${shots} shots"
 echo "RESULT rss_after_trim_kb=$rss_trim rss_after_shot_kb=$rss_shot rss_every_second_kb=$r2 shots=$shots"
 
-# Idle: the next shot an hour away.
-rm -rf "$work/shots"
-start 3600
-sleep 3
-c0=$(cpu_ms "$pid")
-r0=$(run_us "$pid")
-sleep 10
-c1=$(cpu_ms "$pid")
-r1=$(run_us "$pid")
-idle=$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.0f", b - a }')
-idle_run=$(awk -v a="$r0" -v b="$r1" 'BEGIN { printf "%.1f", (b - a) / 1000 }')
-echo "  CPU over 10 s idle: ${idle} ms (clock-tick resolution $((1000 / tck)) ms), ${idle_run} ms on a CPU by the scheduler's count"
-echo "  resident idle: $(rss_kb "$pid") KiB"
-stop
-echo "RESULT idle_cpu_ms_per_10s=$idle idle_run_ms_per_10s=$idle_run"
+# Idle: the window shown, the next shot minutes or an hour away (three or
+# four digits on the numeral; four reach over the controls beside it). CPU
+# over 30 s, given per 10 s.
+idle() { # interval
+    rm -rf "$work/shots"
+    start "$1"
+    sleep 3
+    local c0 r0 c1 r1
+    c0=$(cpu_ms "$pid")
+    r0=$(run_us "$pid")
+    sleep 30
+    c1=$(cpu_ms "$pid")
+    r1=$(run_us "$pid")
+    idle_ticks=$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.0f", (b - a) / 3 }')
+    idle_run=$(awk -v a="$r0" -v b="$r1" 'BEGIN { printf "%.1f", (b - a) / 3000 }')
+    echo "  idle, interval $1: CPU per 10 s ${idle_ticks} ms by clock ticks ($((1000 / tck)) ms each), ${idle_run} ms by the scheduler's count; resident $(rss_kb "$pid") KiB"
+    stop
+}
+idle 300
+echo "RESULT interval=300 idle_cpu_ms_per_10s=$idle_ticks idle_run_ms_per_10s=$idle_run"
+idle 3600
+echo "RESULT interval=3600 idle_cpu_ms_per_10s=$idle_ticks idle_run_ms_per_10s=$idle_run"
