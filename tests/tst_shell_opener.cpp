@@ -1,6 +1,7 @@
 // The folder opener runs the desktop's xdg-open with the folder as its one
 // argument; a stub xdg-open first on PATH records what it was given.
 
+#include "desktop/OwnEnvironment.h"
 #include "desktop/x11/XdgShellOpener.h"
 
 #include <QDir>
@@ -27,6 +28,8 @@ private slots:
         stub.write("#!/bin/sh\n"
                    "printf '%s\\n' \"$#\" \"$@\" > \"$STUB_LOG.tmp\"\n"
                    "pwd >> \"$STUB_LOG.tmp\"\n"
+                   "echo \"own=${SNAPVANE_TEST_OWN-unset} user=${SNAPVANE_TEST_USER-unset}\" "
+                   ">> \"$STUB_LOG.tmp\"\n"
                    "mv \"$STUB_LOG.tmp\" \"$STUB_LOG\"\n");
         stub.close();
         QVERIFY(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -59,6 +62,25 @@ private slots:
         QCOMPARE(lines.value(1), argument);
         // Run from our own working folder, so a relative path means the same.
         QCOMPARE(QDir(lines.value(2)).canonicalPath(), QDir::current().canonicalPath());
+    }
+
+    // What the program set in its environment for its own Qt stays with it;
+    // what the user set reaches the file manager, also when the program
+    // would have set it too.
+    void ownSettingsNotInherited() {
+        qputenv("SNAPVANE_TEST_USER", "mine");
+        SetOwnEnvironment("SNAPVANE_TEST_USER", "program's");
+        SetOwnEnvironment("SNAPVANE_TEST_OWN", "1");
+        QCOMPARE(qgetenv("SNAPVANE_TEST_OWN"), QByteArray("1"));
+        QCOMPARE(qgetenv("SNAPVANE_TEST_USER"), QByteArray("mine"));
+
+        QFile::remove(m_log);
+        XdgShellOpener().Open(QStringLiteral("/tmp"));
+        QTRY_VERIFY(QFile::exists(m_log));
+        QFile log(m_log);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(3), QStringLiteral("own=unset user=mine"));
     }
 };
 

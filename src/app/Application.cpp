@@ -2,6 +2,7 @@
 
 #include "app/ErrorGuard.h"
 #include "capture/MarkFont.h"
+#include "desktop/OwnEnvironment.h"
 #include "ui/Theme.h"
 
 #include <QFont>
@@ -27,20 +28,17 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 void Application::PrepareEnvironment() {
     // The program draws with the CPU only; without the GL integration Qt
     // loads no OpenGL libraries, which keeps the resident size down.
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    SetOwnEnvironment("QT_XCB_GL_INTEGRATION", "none");
     // Nothing in the program runs on GLib's main loop (its dialogs are Qt's
     // own), so Qt's own event dispatcher serves: less code resident and less
     // work on each timer tick.
-    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
-        qputenv("QT_NO_GLIB", "1");
+    SetOwnEnvironment("QT_NO_GLIB", "1");
     // The window changes a few small areas a second (the clock, a digit of
     // the countdown). Sent as plain images they cost one write; through
     // MIT-SHM each flush also brings back a completion event, which wakes
     // Qt's event reader and then this thread a second time. The screen grab
     // uses MIT-SHM on its own and is not affected.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
+    SetOwnEnvironment("QT_XCB_NO_MITSHM", "1");
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

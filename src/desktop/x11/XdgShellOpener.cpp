@@ -1,5 +1,7 @@
 #include "desktop/x11/XdgShellOpener.h"
 
+#include "desktop/OwnEnvironment.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -7,5 +9,11 @@ void XdgShellOpener::Open(const QString& folder) {
     // A relative path beginning with "-" would be taken for an option.
     const QString argument =
         folder.startsWith(QLatin1Char('-')) ? QLatin1String("./") + folder : folder;
-    QProcess::startDetached(QStringLiteral("xdg-open"), {argument});
+    // The file manager, and what the user opens from it, gets the user's
+    // environment, not the settings this program made for its own Qt.
+    QProcess process;
+    process.setProgram(QStringLiteral("xdg-open"));
+    process.setArguments({argument});
+    process.setProcessEnvironment(EnvironmentForChildren());
+    process.startDetached();
 }
