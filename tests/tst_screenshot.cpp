@@ -22,6 +22,9 @@ struct TfrmMainTestAccess {
     static QDateTime LastAutoShotTime(TfrmMain& w) { return w.FLastAutoShotTime; }
     static QString SavePath(TfrmMain& w) { return w.FSavePath; }
     static const QImage& Shot(TfrmMain& w) { return w.FShotBitmap->image; }
+    static QPoint Mark(TfrmMain& w) { return {w.FMarkX, w.FMarkY}; }
+    static std::size_t JpegSize(TfrmMain& w) { return w.FJpeg->Size(); }
+    static QSize MarkExtent(TfrmMain& w) { return w.FShotBitmap->TextExtent(w.FMarkText); }
 };
 
 namespace {
@@ -117,6 +120,7 @@ private slots:
     void qualityNotANumber_data();
     void qualityNotANumber();
     void fullDiskKeepsOlderPicture();
+    void markLayoutFollowsScreenBetweenShots();
     void trimBetweenShots_data();
     void trimBetweenShots();
     void manualShot();
@@ -319,6 +323,21 @@ void TestScreenshot::fullDiskKeepsOlderPicture() {
     QCOMPARE(readMarkers(newer).components, 3);
 }
 
+void TestScreenshot::markLayoutFollowsScreenBetweenShots() {
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir(), {QStringLiteral("MarkPosition=6")}); // 下右
+    shoot(*w, fx.now);
+    const QSize extent = TfrmMainTestAccess::MarkExtent(*w);
+    QCOMPARE(TfrmMainTestAccess::Mark(*w), QPoint(1920 - extent.width(), 1080 - extent.height()));
+
+    // The screen changes between shots: the preview's layout follows it, not
+    // the last picture.
+    fx.fakes.grabber->rect = QRect(0, 0, 1024, 768);
+    w->SetEditText(w->edtMarkHorPix, QStringLiteral("-10"));
+    QCOMPARE(TfrmMainTestAccess::Mark(*w),
+             QPoint(1024 - extent.width() - 10, 768 - extent.height()));
+}
+
 void TestScreenshot::trimBetweenShots_data() {
     QTest::addColumn<QString>("autoCapture");
     QTest::addColumn<QString>("interval");
@@ -355,6 +374,7 @@ void TestScreenshot::trimBetweenShots() {
     w->tmrClearMemoryTimer();
     QCOMPARE(fx.fakes.grabber->releases, released ? 1 : 0);
     QCOMPARE(TfrmMainTestAccess::Shot(*w).isNull(), released);
+    QCOMPARE(TfrmMainTestAccess::JpegSize(*w) == 0, released);
 
     // The next shot makes them again: the same stamp gives the same file.
     shoot(*w, fx.now);

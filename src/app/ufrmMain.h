@@ -230,6 +230,8 @@ private:
     qint32 FMarkY = 0;
     QString FMarkText;
     std::unique_ptr<ShotBitmap> FShotBitmap;
+    // The screen's size while a shot is in progress; invalid between shots.
+    QSize m_shotScreen;
     std::unique_ptr<JpegEncoder> FJpeg;
     QString FLocaleDateFmt;
     QString FLocaleTimeFmt;

@@ -24,7 +24,15 @@ void TfrmMain::CaptureScreen() {
     if (chkIncludeCur->isChecked())
         m_platform.pointer->DrawPointer(shot, m_platform.grabber->PrimaryRect().topLeft());
 
-    UpdateMarkLayout();
+    {
+        // The layout reads the screen's size from the picture just taken.
+        struct ShotScreen {
+            QSize& size;
+            ~ShotScreen() { size = QSize(); }
+        } during{m_shotScreen};
+        m_shotScreen = shot.size();
+        UpdateMarkLayout();
+    }
     FShotBitmap->TextOut(FMarkX, FMarkY, FMarkText);
 
     BuildTodayPath();

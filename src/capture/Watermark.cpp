@@ -33,9 +33,10 @@ void TfrmMain::UpdateMarkLayout() {
     const QSize extent = FShotBitmap->TextExtent(FMarkText);
 
     // During a shot the picture itself gives the screen's size, which saves a
-    // round trip to the display server on the shot path.
-    const QSize screen = FShotBitmap->image.isNull() ? m_platform.grabber->PrimaryRect().size()
-                                                     : FShotBitmap->image.size();
+    // round trip to the display server on the shot path. Between shots the
+    // screen may have changed since the last picture.
+    const QSize screen =
+        m_shotScreen.isValid() ? m_shotScreen : m_platform.grabber->PrimaryRect().size();
     const QPoint anchor = AnchorPoint(cbMarkPosition->currentText(), screen, extent);
     FMarkX = anchor.x();
     FMarkY = anchor.y();
