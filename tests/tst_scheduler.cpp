@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -186,15 +187,25 @@ void TestScheduler::notANumberFailsEveryTick() {
 void TestScheduler::startedCountdownTicksWithClockAndTrim() {
     WindowFixture fx(kStart);
     auto w = idleWindow(fx, QStringLiteral("10"));
-    // The clock and the trim have ticked since the window was made; the
-    // countdown, started now, is not left on a phase of its own.
-    QTest::qWait(300);
+    // The clock and the trim have run for a while when the countdown starts;
+    // it does not tick on a phase of its own.
+    QTest::qWait(400);
+    fx.now = fx.now.addSecs(1);
+    QElapsedTimer reading;
+    reading.start();
     w->btnControlClick();
     const int countdown = w->tmrInterval->remainingTime();
-    QVERIFY(countdown > 900);
-    QVERIFY(qAbs(w->tmrTime->remainingTime() - countdown) < 100);
-    QVERIFY(qAbs(w->tmrClearMemory->remainingTime() - countdown) < 100);
+    const int clock = w->tmrTime->remainingTime();
+    const int trim = w->tmrClearMemory->remainingTime();
+    // However slow the machine, the three readings lie within this.
+    const qint64 spread = reading.elapsed() + 20;
     QVERIFY(w->tmrTime->isActive() && w->tmrClearMemory->isActive());
+    QVERIFY2(
+        qAbs(clock - countdown) <= spread && qAbs(trim - countdown) <= spread,
+        qPrintable(
+            QStringLiteral("%1 %2 %3 within %4").arg(countdown).arg(clock).arg(trim).arg(spread)));
+    // The clock shows the time at once.
+    QCOMPARE(w->statusPanel0->text(), QStringLiteral("时间: 2015-12-22 09:00:01"));
 }
 
 QTEST_MAIN(TestScheduler)

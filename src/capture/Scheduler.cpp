@@ -51,6 +51,9 @@ void TfrmMain::StartCountdown() {
     // of up to three.
     tmrTime->start();
     tmrClearMemory->start();
+    // The clock's text is brought up to date at once, so that the restart
+    // never leaves a second out.
+    tmrTimeTimer();
 }
 
 void TfrmMain::btnControlClick() {
