@@ -4,6 +4,7 @@
 #include "ui/NumeralPainter.h"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -93,6 +94,20 @@ bool LooksAlike(const QImage& actual, const QImage& expected, QString* why) {
     return true;
 }
 
+// The regions of a widget's paint events while it is watched.
+class PaintRegions final : public QObject {
+public:
+    explicit PaintRegions(QWidget* w) { w->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
 } // namespace
 
 class TestNumeralPainter : public QObject {
@@ -102,6 +117,8 @@ private slots:
     void looksAsTheLabelPaintsIt_data();
     void looksAsTheLabelPaintsIt();
     void followsColourAndFont();
+    void setTextRepaintsEveryChangedPixel_data();
+    void setTextRepaintsEveryChangedPixel();
 };
 
 void TestNumeralPainter::looksAsTheLabelPaintsIt_data() {
@@ -145,6 +162,76 @@ void TestNumeralPainter::followsColourAndFont() {
         label->setFont(f);
     }
     QVERIFY2(LooksAlike(Rendered(cached, text), Rendered(plain, text), &why), qPrintable(why));
+}
+
+void TestNumeralPainter::setTextRepaintsEveryChangedPixel_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("last digit") << "3599"
+                                << "3598";
+    QTest::newRow("middle digit") << "1111"
+                                  << "1711";
+    QTest::newRow("every digit") << "10"
+                                 << "09";
+    QTest::newRow("sign kept") << "-1"
+                               << "-7";
+    QTest::newRow("one digit fewer") << "10"
+                                     << "9";
+}
+
+// Whatever SetText leaves out of the repaint must look the same before and
+// after: no pixel of the old text may stay on the screen.
+void TestNumeralPainter::setTextRepaintsEveryChangedPixel() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QWidget window;
+    window.resize(600, 200);
+    QLabel* label = Numeral(&window, QColor(0x99, 0x89, 0x89));
+    new NumeralPainter(label);
+    label->setText(from);
+    label->adjustSize();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    settle(); // the first paint, which makes the images
+    const QImage before = label->grab().toImage();
+
+    QRegion painted;
+    {
+        PaintRegions log(label);
+        NumeralPainter::SetText(label, to);
+        label->adjustSize(); // as the window does after each tick
+        settle();
+        painted = log.painted;
+    }
+    const QImage after = label->grab().toImage();
+    QCOMPARE(label->text(), to);
+    if (after.size() != before.size()) {
+        QVERIFY((QRegion(label->rect()) - painted).isEmpty());
+        return;
+    }
+    QRegion changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y))
+                changed += QRect(x, y, 1, 1);
+    QVERIFY(!changed.isEmpty());
+    const QRect stale = (changed - painted).boundingRect();
+    QVERIFY2(stale.isEmpty(),
+             qPrintable(QStringLiteral("changed pixels left unpainted in %1,%2 %3x%4")
+                            .arg(stale.x())
+                            .arg(stale.y())
+                            .arg(stale.width())
+                            .arg(stale.height())));
+    // And only around the characters that changed: less than the whole box
+    // unless every character changed.
+    if (from.front() == to.front())
+        QVERIFY(!(QRegion(label->rect()) - painted).isEmpty());
 }
 
 QTEST_MAIN(TestNumeralPainter)
