@@ -51,9 +51,6 @@ void TfrmMain::StartCountdown() {
     // of up to three.
     tmrTime->start();
     tmrClearMemory->start();
-    // The clock's text is brought up to date at once, so that the restart
-    // never leaves a second out.
-    tmrTimeTimer();
 }
 
 void TfrmMain::btnControlClick() {
@@ -61,6 +58,9 @@ void TfrmMain::btnControlClick() {
         SetControlImageIndex(1);
         lblInterval->setText(edtInterval->text());
         StartCountdown();
+        // The clock has been ticking: its text is brought up to date at
+        // once, so that the restart never leaves a second out.
+        tmrTimeTimer();
         StoreString(QStringLiteral("AutoCapture"), QStringLiteral("True"));
         btnControl->setToolTip(QStringLiteral("点击【停止】自动截屏！"));
     } else {
