@@ -65,6 +65,7 @@ private slots:
     void upDownSteps_data();
     void upDownSteps();
     void numeralStaysCentred();
+    void numeralLiesBeneathControls();
     void clockShowsDateAndTime();
     void autorunFollowsTheBox();
     void memoryTrimEveryTenthTick();
@@ -390,6 +391,25 @@ void TestWindow::numeralStaysCentred() {
     const int narrowX = w->lblInterval->x();
     w->SetEditText(w->edtInterval, QStringLiteral("1000"));
     QVERIFY(w->lblInterval->x() < narrowX);
+}
+
+// Four digits reach over the interval edit, its up-down and the buttons;
+// they stay on top and take the clicks there.
+void TestWindow::numeralLiesBeneathControls() {
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    w->SetEditText(w->edtInterval, QStringLiteral("3600"));
+    const QRect numeral = w->lblInterval->geometry();
+    const QList<QWidget*> controls{w->edtInterval, w->udInterval, w->btnCap, w->btnExit,
+                                   w->btnControl};
+    for (QWidget* control : controls) {
+        const QRect overlap = control->geometry() & numeral;
+        QVERIFY2(!overlap.isEmpty(), qPrintable(control->objectName()));
+        QWidget* hit = w->childAt(overlap.center());
+        QVERIFY2(hit && (hit == control || control->isAncestorOf(hit)),
+                 qPrintable(control->objectName() + QStringLiteral(" is covered by ") +
+                            (hit ? hit->objectName() : QStringLiteral("nothing"))));
+    }
 }
 
 void TestWindow::clockShowsDateAndTime() {

@@ -138,6 +138,10 @@ void TfrmMain::BuildLayout() {
     lblInterval->setFont(numeral);
     lblInterval->adjustSize();       // sizes itself to its text
     new NumeralPainter(lblInterval); // repainted every second: its digits come from images
+    // Like every label, it lies beneath the controls: a long numeral reaches
+    // over the interval edit, its up-down and the buttons, which stay visible
+    // and clickable.
+    lblInterval->lower();
 
     btnControl = place(new QPushButton(this), "btnControl", 350, 311, 139, 139);
     btnControl->setFlat(true);
