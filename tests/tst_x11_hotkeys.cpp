@@ -95,14 +95,10 @@ class TestX11Hotkeys : public QObject {
 private:
     std::unique_ptr<OtherClient> m_other;
 
-    static bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
 private slots:
     void init() {
-        const bool offscreenTest =
-            qstrcmp(QTest::currentTestFunction(), "withoutX11RegisterRefuses") == 0;
-        if (offscreenTest == OnX11())
-            QSKIP(offscreenTest ? "runs without X11" : "needs an X server (xcb)");
+        if (const char* why = PlatformMismatch("withoutX11RegisterRefuses"))
+            QSKIP(why);
         if (OnX11()) {
             m_other = std::make_unique<OtherClient>();
             QVERIFY(m_other->Ok());

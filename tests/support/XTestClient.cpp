@@ -2,11 +2,23 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTest>
 
 #include <algorithm>
 #include <cstring>
 #include <xcb/xfixes.h>
 #include <xcb/xtest.h>
+
+bool OnX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+const char* PlatformMismatch(const char* offscreenOnly) {
+    const bool offscreenTest = qstrcmp(QTest::currentTestFunction(), offscreenOnly) == 0;
+    if (offscreenTest == OnX11())
+        return offscreenTest ? "runs without X11" : "needs an X server (xcb)";
+    return nullptr;
+}
 
 XTestClient::XTestClient() : m_c(xcb_connect(nullptr, nullptr)) {
     if (xcb_connection_has_error(m_c))

@@ -19,6 +19,12 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+// Whether the tests run on an X server (the xcb platform).
+bool OnX11();
+// Why the running test function cannot run here, or nullptr: the one named
+// `offscreenOnly` runs without an X server, every other one needs it.
+const char* PlatformMismatch(const char* offscreenOnly);
+
 // A reply from xcb, freed as xcb wants: with free().
 struct XcbFree {
     void operator()(void* p) const { std::free(p); }
