@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program, running on the current display: its resident memory
 # after a shot and after its ten-second trim, also while it shoots every
-# second, and its CPU while it waits for a shot an hour away.
+# second, and its CPU while it waits for a shot minutes or an hour away.
 #   scripts/with-display --size 1920x1080 bench/running.sh [build dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -34,6 +34,9 @@ struct X11ScreenGrabber::Segment {
     bool released = false; // its pages were given back
     std::atomic<int> refs{1};
 
+    // 32 bits a pixel, rows without padding.
+    static size_t Bytes(QSize size) { return size_t(size.width()) * size_t(size.height()) * 4; }
+
     static void Release(void* info) {
         auto* segment = static_cast<Segment*>(info);
         if (segment->refs.fetch_sub(1) == 1) {
@@ -182,8 +185,7 @@ bool X11ScreenGrabber::EnsureSegment(QSize size) {
         return true;
     DropSegment();
 
-    const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
-    const int shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    const int shmId = shmget(IPC_PRIVATE, Segment::Bytes(size), IPC_CREAT | 0600);
     if (shmId < 0)
         return false;
     void* address = shmat(shmId, nullptr, 0);
@@ -265,8 +267,7 @@ void X11ScreenGrabber::Grab(QImage& target) {
         // Taking the pages back in one call is much cheaper than a fault for
         // each page while the picture is encoded. Older kernels lack it; the
         // faults then do the same.
-        const size_t bytes = size_t(rect.width()) * size_t(rect.height()) * 4;
-        madvise(m_segment->address, bytes, MADV_POPULATE_WRITE);
+        madvise(m_segment->address, Segment::Bytes(m_segment->size), MADV_POPULATE_WRITE);
         m_segment->released = false;
     }
     if (m_shm)
@@ -285,7 +286,6 @@ void X11ScreenGrabber::ReleaseMemory(QImage& target) {
     // Frees the segment's pages themselves, in the server's mapping as well
     // as ours; the segment stays attached and the next grab fills fresh pages.
     // Whoever still holds an earlier picture of this segment sees zeros.
-    const size_t bytes = size_t(m_segment->size.width()) * size_t(m_segment->size.height()) * 4;
-    if (madvise(m_segment->address, bytes, MADV_REMOVE) == 0)
+    if (madvise(m_segment->address, Segment::Bytes(m_segment->size), MADV_REMOVE) == 0)
         m_segment->released = true;
 }
