@@ -184,6 +184,10 @@ public slots:
     void edtHotKeyShowChange();
     void edtHotKeyCaptureChange();
     void WMHotKey(int modifiers, int vk);
+    // commands from other processes
+    void ActivateCommand();
+    void ShotCommand();
+    void ToggleCommand();
     // autorun, formats, trim
     void ckbSysAutorunClick();
     void tmrClearMemoryTimer();

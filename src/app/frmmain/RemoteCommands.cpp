@@ -1,0 +1,22 @@
+// Commands from other processes: a second start of the program, and
+// `snapvane --shot` / `--toggle`, which do what the two hotkeys do.
+#include "app/ufrmMain.h"
+
+#include "desktop/Clock.h"
+
+void TfrmMain::ActivateCommand() {
+    // Hidden or minimised, the window comes back in its normal state.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::ShotCommand() {
+    FShotTime = Clock::Now();
+    CaptureScreen();
+}
+
+void TfrmMain::ToggleCommand() {
+    ToggleMainWindow();
+}
