@@ -77,6 +77,11 @@ bool ProgramRun::Start() {
     return m_process.waitForStarted(10000);
 }
 
+void ProgramRun::Kill() {
+    m_process.kill();
+    m_process.waitForFinished(10000);
+}
+
 bool ProgramRun::WaitForExit(int ms) {
     return !Running() || m_process.waitForFinished(ms);
 }
@@ -84,6 +89,21 @@ bool ProgramRun::WaitForExit(int ms) {
 QString ProgramRun::Stderr() {
     m_stderr += m_process.readAllStandardError();
     return QString::fromUtf8(m_stderr);
+}
+
+int ProgramRun::RunAgain(const QStringList& arguments, QString* errors) {
+    QProcess again;
+    again.setProcessEnvironment(m_process.processEnvironment());
+    again.setWorkingDirectory(HomeDir());
+    again.start(ExePath(), arguments);
+    const bool ended = again.waitForFinished(30000);
+    *errors = QString::fromUtf8(again.readAllStandardError());
+    if (!ended) {
+        again.kill();
+        again.waitForFinished(5000);
+        return -1;
+    }
+    return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
 }
 
 QStringList ProgramRun::Pictures() const {

@@ -33,10 +33,16 @@ public:
     qint64 Pid() const { return m_process.processId(); }
     bool Running() const { return m_process.state() != QProcess::NotRunning; }
     bool WaitForExit(int ms);
+    // Ends the program at once, as kill -9 does.
+    void Kill();
     int ExitCode() const { return m_process.exitCode(); }
     bool ExitedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }
     // What the program wrote on stderr so far.
     QString Stderr();
+    // Runs the same program once more, as a user would from a shell, with
+    // `arguments`; returns its exit code (-1 when it did not end normally)
+    // and what it wrote on stderr.
+    int RunAgain(const QStringList& arguments, QString* errors);
 
     // "day/name" of every picture under ShotsDir(), sorted.
     QStringList Pictures() const;

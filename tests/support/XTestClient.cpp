@@ -235,6 +235,20 @@ void XTestClient::RequestClose(xcb_window_t window) {
     Sync();
 }
 
+void XTestClient::Iconify(xcb_window_t window) {
+    constexpr quint32 kIconicState = 3;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom("WM_CHANGE_STATE");
+    event.data.data32[0] = kIconicState;
+    xcb_send_event(m_c, 0, m_screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    Sync();
+}
+
 xcb_atom_t XTestClient::Atom(const char* name) {
     XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         m_c, xcb_intern_atom(m_c, 0, static_cast<quint16>(std::strlen(name)), name), nullptr));

@@ -95,6 +95,9 @@ public:
     QPoint Origin(xcb_window_t window);
     // Asks the window to close, as its close box does (WM_DELETE_WINDOW).
     void RequestClose(xcb_window_t window);
+    // Asks the window manager to minimise the window, as its title bar's
+    // button does (WM_CHANGE_STATE to IconicState).
+    void Iconify(xcb_window_t window);
 
 private:
     xcb_atom_t Atom(const char* name);
