@@ -82,6 +82,20 @@ private slots:
         QFile::remove(m_dir.filePath(QStringLiteral("a-link")));
     }
 
+    void busNameAloneWhereNoLockCanBeMade() {
+        QFETCH_GLOBAL(bool, bus);
+        if (!bus)
+            QSKIP("without bus or lock nothing can keep a second instance out");
+        // A folder stands where the lock file goes.
+        const QString settings = Settings(QStringLiteral("nolock"));
+        QVERIFY(QDir().mkpath(settings + QStringLiteral(".lock")));
+        auto first = CreateInstanceChannel(settings);
+        QVERIFY(first->Claim());
+        QVERIFY(!CreateInstanceChannel(settings)->Claim());
+        first.reset();
+        QVERIFY(CreateInstanceChannel(settings)->Claim());
+    }
+
     void noInstanceToSendTo() {
         // A settings folder that does not exist yet stays so.
         const QString settings = m_dir.filePath(QStringLiteral("none/Config.ini"));

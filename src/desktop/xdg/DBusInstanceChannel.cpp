@@ -127,12 +127,12 @@ bool DBusInstanceChannel::Claim() {
         QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
         return true;
-    // The name is taken: that instance is the first, unless the lock says
-    // this one is (a holder that cannot see our lock file); then run without
-    // being reachable.
+    // The name is taken though the lock was not: the holder sees the folder
+    // through another path or mount, or could not make the lock file. It is
+    // the first all the same; names do not outlive their owners.
     bus->unregisterObject(kObjectPath);
     m_service.reset();
-    return locked == FileLock::Result::Taken;
+    return false;
 }
 
 void DBusInstanceChannel::Listen() {
