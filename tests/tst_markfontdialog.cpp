@@ -90,6 +90,8 @@ void TestMarkFontDialog::opensOnTheWatermarkFont() {
 
     MarkFontDialog d(mark, nullptr);
     QCOMPARE(d.windowTitle(), QStringLiteral("字体"));
+    QCOMPARE(d.ColourButton()->text(), QStringLiteral("颜色..."));
+    QVERIFY(d.isAncestorOf(d.ColourButton()));
     QCOMPARE(Shown(d, 0), face);
     if (!style.isEmpty())
         QCOMPARE(Shown(d, 1), style);

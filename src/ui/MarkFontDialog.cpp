@@ -1,9 +1,11 @@
 #include "ui/MarkFontDialog.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QLayout>
+#include <QList>
 #include <QPushButton>
 
 namespace {
@@ -43,10 +45,14 @@ MarkFontDialog::MarkFontDialog(const MarkFont& initial, QWidget* parent)
 
     PaintSwatch();
     connect(m_colourButton, &QPushButton::clicked, this, &MarkFontDialog::PickColour);
-    if (auto* buttons = findChild<QDialogButtonBox*>())
+    // The colour is an effect, as strike-out and underline are: the button
+    // goes under their two boxes.
+    const QList<QCheckBox*> effects = findChildren<QCheckBox*>();
+    QWidget* group = effects.isEmpty() ? nullptr : effects.constFirst()->parentWidget();
+    if (group && group != this && group->layout())
+        group->layout()->addWidget(m_colourButton);
+    else if (auto* buttons = findChild<QDialogButtonBox*>())
         buttons->addButton(m_colourButton, QDialogButtonBox::ActionRole);
-    else
-        layout()->addWidget(m_colourButton);
 }
 
 MarkFont MarkFontDialog::Chosen() const {

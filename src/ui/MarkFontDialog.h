@@ -8,7 +8,7 @@
 class QPushButton;
 
 // The watermark's font dialog: Qt's own font chooser, with a colour button
-// beside OK and Cancel. It opens on the watermark font (a face the program
+// among its effects. It opens on the watermark font (a face the program
 // names but the system lacks, such as "宋体", shows as the face drawn in its
 // place), and what the user leaves alone comes back exactly as it went in.
 class MarkFontDialog final : public QFontDialog {
