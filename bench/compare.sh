@@ -11,7 +11,7 @@ bench="$build/bench/snapvane_bench"
 shots=${SHOTS:-30}
 runs=${RUNS:-15}
 [ -n "${DISPLAY:-}" ] || { echo "needs DISPLAY (run under scripts/with-display)" >&2; exit 2; }
-[ -x "$bench" ] || { echo "no $bench (build the snapvane_bench target)" >&2; exit 2; }
+[ -x "$bench" ] || { echo "no $bench (bench/run.sh builds it; or configure with -DSNAPVANE_BENCH=ON and build the snapvane_bench target)" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/snapvane-compare.XXXXXX)
 picture=

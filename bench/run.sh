@@ -5,7 +5,14 @@
 #   bench/run.sh [build dir]        (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
+build=${1:-$root/build}
+# The benchmark is off in an ordinary build: turn it on and build it with
+# the program it measures.
+generator=()
+[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+cmake -S "$root" -B "$build" "${generator[@]}" -DSNAPVANE_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target snapvane snapvane_bench
+build=$(cd "$build" && pwd)
 display="$root/scripts/with-display"
 
 for size in 1920x1080 3840x2160; do

@@ -47,6 +47,10 @@ the JPEG files into one folder per day. Its window is in simplified Chinese.")
 # Depends comes from the libraries the executable really links (dpkg-shlibdeps):
 # Qt 6 Widgets and Gui (which carries the xcb platform plugin), libjpeg and XCB.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own texts in Chinese (the standard dialogs, buttons and menus) are a
+# data package that no library links, so it is named here; CPack adds the
+# libraries' packages after it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 # The window's texts need a CJK font (a light TrueType one keeps the running
 # program small), the watermark's default a Song face; folders are opened
 # with xdg-open.

@@ -60,6 +60,7 @@ private slots:
     void refusedAutorunEndsLoading();
     void failedSettingsWriteIsReported();
     void rootPathIsTrimmed();
+    void fontDialogStoresOnlyAChange();
     void keyFilter_data();
     void keyFilter();
     void upDownSteps_data();
@@ -230,6 +231,35 @@ void TestWindow::storedValueEqualToCreationRunsNoHandler() {
     QCOMPARE(w->markFont.styles, int(fsBold));
     QCOMPARE(w->markFont.color, 0x000080FF);
     QVERIFY(w->lblFullMarkText->font().bold());
+}
+
+void TestWindow::fontDialogStoresOnlyAChange() {
+    WindowFixture fx;
+    fx.WriteConfig({QStringLiteral("MarkName=宋体"), QStringLiteral("MarkStyle="),
+                    QStringLiteral("MarkSize=18"), QStringLiteral("MarkColor=clRed")});
+    auto w = fx.MakeWindow();
+    const QByteArray before = fx.ConfigBytes();
+    const MarkFont shown = w->dlgFont;
+    QCOMPARE(shown, (MarkFont{QStringLiteral("宋体"), 0, 18, 0x0000FF}));
+
+    // Confirmed as it opened: the file stays byte for byte.
+    fx.fakes.dialogs->fonts.push_back(shown);
+    w->btnMarkFontClick();
+    QCOMPARE(fx.ConfigBytes(), before);
+    QCOMPARE(w->markFont, shown);
+
+    // A real change stores all four keys.
+    MarkFont bold = shown;
+    bold.styles = fsBold | fsItalic;
+    bold.size = 20;
+    fx.fakes.dialogs->fonts.push_back(bold);
+    w->btnMarkFontClick();
+    QCOMPARE(StoredSetting("MarkName"), QStringLiteral("宋体"));
+    QCOMPARE(StoredSetting("MarkStyle"), QStringLiteral("fsBold"));
+    QCOMPARE(StoredSetting("MarkSize"), QStringLiteral("20"));
+    QCOMPARE(StoredSetting("MarkColor"), QStringLiteral("255"));
+    QCOMPARE(w->markFont, bold);
+    QVERIFY(w->lblFullMarkText->font().italic());
 }
 
 void TestWindow::refusedAutorunEndsLoading() {

@@ -7,6 +7,10 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdio>
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Snapvane"));
@@ -14,6 +18,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // The program ends when its main window closes, and only then.
     setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
+    LoadQtTranslations();
     ApplyDarkTheme(*this);
     // One face for every text the program shows (its dialogs and tooltips
     // too), so one CJK font file is opened instead of one per fallback.
@@ -23,6 +28,20 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // Ties the windows to the installed launcher and its icon.
     setDesktopFileName(QStringLiteral("io.github.snapvane.Snapvane"));
     setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+}
+
+void Application::LoadQtTranslations() {
+    // The window speaks Chinese, so Qt's own texts (the standard dialogs,
+    // button boxes, the edits' context menu) do too, whatever the locale.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* qt = new QTranslator(this);
+    if (qt->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+        installTranslator(qt);
+        return;
+    }
+    delete qt;
+    std::fprintf(stderr, "snapvane: %s/qtbase_zh_CN.qm not found; Qt's dialogs stay in English\n",
+                 folder.toLocal8Bit().constData());
 }
 
 void Application::PrepareEnvironment() {

@@ -2,8 +2,9 @@
 
 #include <QApplication>
 
-// The application object: the dark look, the font substitutes, and a last
-// net under every event so that no exception ever unwinds through Qt.
+// The application object: the dark look, the font substitutes, Qt's own
+// texts in Chinese, and a last net under every event so that no exception
+// ever unwinds through Qt.
 class Application final : public QApplication {
     Q_OBJECT
 public:
@@ -11,4 +12,7 @@ public:
     // Settings that must be in place before the application object exists.
     static void PrepareEnvironment();
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    void LoadQtTranslations();
 };

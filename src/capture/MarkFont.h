@@ -20,6 +20,7 @@ struct MarkFont {
     bool operator==(const MarkFont& o) const {
         return name == o.name && styles == o.styles && size == o.size && color == o.color;
     }
+    bool operator!=(const MarkFont& o) const { return !(*this == o); }
 };
 
 // Pixel height of a size in points at 96 dots per inch, rounded as the

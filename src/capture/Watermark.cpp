@@ -94,7 +94,10 @@ void TfrmMain::btnMarkColorClick() {
 }
 
 void TfrmMain::btnMarkFontClick() {
-    if (const auto chosen = m_dialogs->PickFont(this, dlgFont)) {
+    const auto chosen = m_dialogs->PickFont(this, dlgFont);
+    // A dialog confirmed without a change leaves the settings file alone, so
+    // a value stored in another form (MarkColor=clRed) is not rewritten.
+    if (chosen && *chosen != dlgFont) {
         const MarkFont& f = *chosen;
         dlgFont = f;
         StoreString(QStringLiteral("MarkName"), f.name);

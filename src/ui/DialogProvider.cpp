@@ -1,14 +1,13 @@
 #include "ui/DialogProvider.h"
 
+#include "ui/MarkFontDialog.h"
+
 #include <QCloseEvent>
 #include <QColorDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -33,13 +32,6 @@ protected:
     }
 };
 
-void paintSwatch(QPushButton* b, TColor c) {
-    QPixmap swatch(32, 14);
-    swatch.fill(TColorToQColor(c));
-    b->setIcon(QIcon(swatch));
-    b->setIconSize(swatch.size());
-}
-
 } // namespace
 
 std::optional<TColor> QtDialogProvider::PickColor(QWidget* owner, TColor initial) {
@@ -50,36 +42,10 @@ std::optional<TColor> QtDialogProvider::PickColor(QWidget* owner, TColor initial
 }
 
 std::optional<MarkFont> QtDialogProvider::PickFont(QWidget* owner, const MarkFont& initial) {
-    // Face, the four styles and the size come from Qt's font dialog; the
-    // colour button below it completes the choice.
-    QDialog dialog(owner);
-    dialog.setWindowTitle(QStringLiteral("字体"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* fonts = new QFontDialog(initial.ToQFont(), &dialog);
-    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-    fonts->setWindowFlags(Qt::Widget);
-    layout->addWidget(fonts);
-    TColor colour = initial.color;
-    auto* colourButton = new QPushButton(QStringLiteral("颜色..."), &dialog);
-    paintSwatch(colourButton, colour);
-    QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
-        const QColor c = QColorDialog::getColor(TColorToQColor(colour), &dialog);
-        if (c.isValid()) {
-            colour = QColorToTColor(c);
-            paintSwatch(colourButton, colour);
-        }
-    });
-    layout->addWidget(colourButton, 0, Qt::AlignLeft);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    MarkFontDialog dialog(initial, owner);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    MarkFont chosen = initial;
-    chosen.SetFrom(fonts->currentFont());
-    chosen.color = colour;
-    return chosen;
+    return dialog.Chosen();
 }
 
 QString QtDialogProvider::PickFolder(QWidget* owner, const QString& title) {

@@ -57,7 +57,8 @@ for lib in $needed; do
     esac
 done
 # The ones that matter most, by name, in case the lookup above matched less.
-for pkg in libqt6widgets6 libqt6gui6 libjpeg62-turbo libxcb1; do
+# qt6-translations-l10n holds Qt's own Chinese texts, which no library links.
+for pkg in libqt6widgets6 libqt6gui6 libjpeg62-turbo libxcb1 qt6-translations-l10n; do
     case "$depends_names" in
     *" $pkg "*) ;;
     *) fail "Depends does not name $pkg" ;;
