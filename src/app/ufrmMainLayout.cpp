@@ -314,8 +314,9 @@ void TfrmMain::BuildLayout() {
     dlgColor1 = 0;
 
     // ---- focus order ----
+    // The preview box only shows; the keyboard goes past it.
     for (QWidget* w : std::initializer_list<QWidget*>{sLabel3, lblInterval, sLabel1, sLabel4,
-                                                      sLabel5, sLabel18, img1, gb2})
+                                                      sLabel5, scrlbx1, sLabel18, img1, gb2})
         w->setFocusPolicy(Qt::NoFocus);
     auto chain = [](std::initializer_list<QWidget*> ws) {
         QWidget* prev = nullptr;
