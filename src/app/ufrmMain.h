@@ -194,7 +194,8 @@ public:
     // The digits-only filter of the six numeric edits: `key` becomes the null
     // character when refused.
     void edtIntervalKeyPress(QObject* sender, QChar& key);
-    // Rule 4: keeps the countdown numeral centred.
+    // Puts the countdown numeral back in its place, centred under the window
+    // and 20 px to the left; called after each change of its text.
     void CentreNumeral();
 
 protected:
