@@ -4,6 +4,7 @@
 #include "app/ufrmMain.h"
 #include "capture/ShotFiles.h"
 #include "support/TestSupport.h"
+#include "ui/StatusPanel.h"
 
 #include <QApplication>
 #include <QDir>

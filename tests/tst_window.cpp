@@ -6,6 +6,7 @@
 #include "support/TestFiles.h"
 #include "support/TestSupport.h"
 #include "ui/ImageLabel.h"
+#include "ui/StatusPanel.h"
 #include "ui/UpDown.h"
 #include "ui/ufrmBigImg.h"
 
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHash>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 struct TfrmMainTestAccess {
     static bool Released(TfrmMain& w) { return !w.FShotBitmap && !w.FJpeg; }
@@ -78,6 +81,7 @@ private slots:
     void numeralStaysCentred();
     void numeralLiesBeneathControls();
     void clockShowsDateAndTime();
+    void longMessageShowsItsBeginning();
     void autorunFollowsTheBox();
     void memoryTrimEveryTenthTick();
     void closingEndsEverything();
@@ -550,6 +554,55 @@ void TestWindow::clockShowsDateAndTime() {
     fx.now = QDateTime(QDate(2015, 12, 22), QTime(9, 5, 3));
     w->tmrTimeTimer();
     QCOMPARE(w->statusPanel0->text(), QStringLiteral("时间: 2015-12-22 09:05:03"));
+}
+
+void TestWindow::longMessageShowsItsBeginning() {
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    StatusPanel* panel = w->statusPanel1;
+    const QRect place = panel->geometry();
+    const auto askTip = [panel] {
+        QHelpEvent help(QEvent::ToolTip, panel->rect().center(),
+                        panel->mapToGlobal(panel->rect().center()));
+        QApplication::sendEvent(panel, &help);
+    };
+
+    // A message that fits is centred and has no tooltip.
+    w->SetMessage(QStringLiteral("全局热键设置成功！"));
+    QVERIFY(!panel->Elided());
+    askTip();
+    QVERIFY(!QToolTip::isVisible());
+
+    // One that does not fit starts where the panel starts, as the same
+    // beginning alone would, left-aligned; the whole of it is the tooltip.
+    const QString beginning = QStringLiteral("设置设置失败:");
+    const QString text = beginning + QStringLiteral(" Ctrl+F4 已被其他程序占用") +
+                         QStringLiteral(", 请换一个功能键").repeated(6);
+    w->SetMessage(text);
+    QCOMPARE(w->Message(), text);
+    QVERIFY(panel->Elided());
+    QCOMPARE(panel->geometry(), place); // the bar is not laid out anew
+    const QImage shown = panel->grab().toImage();
+    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    w->SetMessage(beginning);
+    const QImage alone = panel->grab().toImage();
+    panel->setAlignment(Qt::AlignCenter);
+    const QRect head(0, 0, panel->fontMetrics().horizontalAdvance(beginning), panel->height());
+    QCOMPARE(shown.copy(head), alone.copy(head));
+    w->SetMessage(text);
+    askTip();
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), text);
+
+    // The clock's text keeps clear of its separator.
+    w->tmrTimeTimer();
+    const int clockText = w->statusPanel0->fontMetrics().horizontalAdvance(w->statusPanel0->text());
+    QVERIFY2((w->statusPanel0->width() - clockText) / 2 >= 6,
+             qPrintable(QStringLiteral("%1 px of text in a %2 px panel")
+                            .arg(clockText)
+                            .arg(w->statusPanel0->width())));
 }
 
 void TestWindow::autorunFollowsTheBox() {

@@ -4,6 +4,7 @@
 #include "settings/IniHelper.h"
 #include "ui/DialogProvider.h"
 #include "ui/ImageLabel.h"
+#include "ui/StatusPanel.h"
 #include "ui/UpDown.h"
 #include "ui/ufrmBigImg.h"
 

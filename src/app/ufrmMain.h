@@ -27,6 +27,7 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class ImageLabel;
+class StatusPanel;
 class TfrmBigImg;
 class UpDown;
 
@@ -59,8 +60,8 @@ public:
     QLabel* lblInterval = nullptr;
     QPushButton* btnControl = nullptr;
     QStatusBar* sStatusBar1 = nullptr;
-    QLabel* statusPanel0 = nullptr;
-    QLabel* statusPanel1 = nullptr;
+    StatusPanel* statusPanel0 = nullptr;
+    StatusPanel* statusPanel1 = nullptr;
 
     // tab 1
     QLabel* sLabel1 = nullptr;
