@@ -598,6 +598,7 @@ void TestWindow::longMessageShowsItsBeginning() {
 
     // The clock's text keeps clear of its separator.
     w->tmrTimeTimer();
+    QVERIFY(!w->statusPanel0->Elided());
     const int clockText = w->statusPanel0->fontMetrics().horizontalAdvance(w->statusPanel0->text());
     QVERIFY2((w->statusPanel0->width() - clockText) / 2 >= 6,
              qPrintable(QStringLiteral("%1 px of text in a %2 px panel")

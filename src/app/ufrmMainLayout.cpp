@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -162,8 +163,10 @@ void TfrmMain::BuildLayout() {
     // 170 px; the face drawn here is wider, so the panel grows to keep it.
     constexpr int kClockMargin = 8;
     statusPanel0->setContentsMargins(kClockMargin, 0, kClockMargin, 0);
+    // Rounded up: a text a fraction wider than its room is drawn cut.
     const int clockText =
-        statusPanel0->fontMetrics().horizontalAdvance(QStringLiteral("时间: 0000-00-00 00:00:00"));
+        int(std::ceil(QFontMetricsF(statusPanel0->font())
+                          .horizontalAdvance(QStringLiteral("时间: 0000-00-00 00:00:00"))));
     // Fixed in both directions, so that the clock's new text each second
     // repaints this panel alone: a panel that may change height makes the
     // status bar lay itself out and repaint whole. The bar's 19 px leave 14.
