@@ -151,7 +151,7 @@ void TestHotkeys::heldElsewhereIsAFailure() {
     auto w = window(fx);
     fx.fakes.hotkeys->takenByOthers = {VkF(6)};
     TypeInto(w->edtHotKeyShow, QStringLiteral("6"));
-    QCOMPARE(w->Message(), QStringLiteral("设置设置失败: EHotKeyError Ctrl+F6 已被其他程序占用"));
+    QCOMPARE(w->Message(), QStringLiteral("设置设置失败: Ctrl+F6 已被其他程序占用"));
     QCOMPARE(w->edtHotKeyShow->text(), QStringLiteral("6"));
     QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("3"));
     // What worked before still does.
@@ -174,8 +174,7 @@ void TestHotkeys::refusedWriteIsAFailure() {
     QVERIFY(QFile::remove(fx.ConfigPath()));
     QVERIFY(QDir().mkdir(fx.ConfigPath()));
     TypeInto(w->edtHotKeyCapture, QStringLiteral("9"));
-    QCOMPARE(w->Message(),
-             QStringLiteral("设置设置失败: EFileError Unable to write to ") + fx.ConfigPath());
+    QCOMPARE(w->Message(), QStringLiteral("设置设置失败: Unable to write to ") + fx.ConfigPath());
     // The key works for this run.
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{3, 9}));
 }

@@ -2,6 +2,7 @@
 // next shot: the clock's panel and the countdown numeral, nothing more.
 #include "app/ufrmMain.h"
 #include "support/TestSupport.h"
+#include "ui/StatusPanel.h"
 #include "ui/UpDown.h"
 
 #include <QHash>

@@ -1,13 +1,20 @@
 // The capture countdown with a fake clock and a fake screen: which ticks
 // shoot, how the shots are stamped, and what edits, failures and restarts do.
+#include "app/ErrorGuard.h"
 #include "app/ufrmMain.h"
+#include "capture/ShotFiles.h"
 #include "support/TestSupport.h"
-#include <QPushButton>
+#include "ui/StatusPanel.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -36,6 +43,15 @@ void tick(WindowFixture& fx, TfrmMain& w) {
     w.Guard([&] { w.tmrIntervalTimer(); });
 }
 
+// Every error box on screen.
+QList<QMessageBox*> openBoxes() {
+    QList<QMessageBox*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            boxes << box;
+    return boxes;
+}
+
 } // namespace
 
 class TestScheduler : public QObject {
@@ -45,6 +61,7 @@ private slots:
     void editWhileRunningRestartsCountdownNotChain();
     void intervalZeroCountsBelowZero();
     void failedShotKeepsNumeralAndAdvancesChain();
+    void errorBoxHoldsNoTick();
     void stopAndStartBeginsNewChain();
     void restoredRunIsANewRun();
     void notANumberFailsEveryTick();
@@ -134,6 +151,67 @@ void TestScheduler::failedShotKeepsNumeralAndAdvancesChain() {
     QCOMPARE(fx.fakes.grabber->grabs, 2);
     QCOMPARE(TfrmMainTestAccess::ShotTime(*w), first.addSecs(4));
     QCOMPARE(w->lblInterval->text(), QStringLiteral("2"));
+}
+
+void TestScheduler::errorBoxHoldsNoTick() {
+    WindowFixture fx(kStart);
+    auto w = idleWindow(fx, QStringLiteral("1"));
+    fx.fakes.grabber->rect = QRect(0, 0, 320, 200);
+    const QString root = fx.Dir() + QStringLiteral("/shots");
+    const QString day = DayFolder(root, kStart.date());
+    // A file stands where today's folder must go.
+    QVERIFY(QDir().mkpath(root));
+    QFile blocker(QDir::cleanPath(day));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SetErrorBoxForTests(nullptr); // the real box from here on
+    w->show();
+
+    // The countdown's own timer drives the ticks, faster than once a second:
+    // it is that timer which a box held inside its handler stops. The stamps
+    // keep their own chain of one second.
+    w->tmrInterval->setInterval(20);
+    // Should the box wait inside the tick, this test waits inside it too:
+    // close it now and then, so that the test ends and fails.
+    QTimer unblock;
+    connect(&unblock, &QTimer::timeout, [] {
+        for (QMessageBox* box : openBoxes())
+            box->close();
+    });
+    unblock.start(3000);
+    w->btnControlClick();
+
+    // Failures keep coming while the box is open; they go into the one box.
+    // (qWaitFor, unlike QTRY, keeps its deadline when an event takes long.)
+    QVERIFY(QTest::qWaitFor([&] { return openBoxes().size() == 1 && fx.fakes.grabber->grabs >= 3; },
+                            10000));
+    unblock.stop();
+    const QPointer<QMessageBox> box = openBoxes().first();
+    QCOMPARE(box->text(), QStringLiteral("创建目录失败:") + day);
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+
+    // The failure goes away while the box is still open. Each failed shot
+    // advanced the chain by one interval.
+    QVERIFY(QFile::remove(blocker.fileName()));
+    const int failed = fx.fakes.grabber->grabs;
+    QStringList expected;
+    for (int k = 0; k < 4; ++k)
+        expected << ShotFileName(kStart.addSecs(failed + k), QStringLiteral(".jpg"));
+    QVERIFY(QTest::qWaitFor([&] { return QDir(day).entryList(QDir::Files).size() >= 4; }, 10000));
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(QDir(day).entryList(QDir::Files, QDir::Name).mid(0, 4), expected);
+    QCOMPARE(openBoxes().size(), 1);
+
+    // OK closes it; the chain goes on where it was.
+    box->button(QMessageBox::Ok)->click();
+    QVERIFY(openBoxes().isEmpty());
+    const int before = int(QDir(day).entryList(QDir::Files).size());
+    QVERIFY(QTest::qWaitFor([&] { return QDir(day).entryList(QDir::Files).size() >= before + 2; },
+                            10000));
+    const QStringList names = QDir(day).entryList(QDir::Files, QDir::Name);
+    for (int k = 0; k < names.size(); ++k)
+        QCOMPARE(names.at(k), ShotFileName(kStart.addSecs(failed + k), QStringLiteral(".jpg")));
 }
 
 void TestScheduler::stopAndStartBeginsNewChain() {

@@ -2,6 +2,7 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QImageReader>
@@ -12,7 +13,12 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 class TestTheme : public QObject {
     Q_OBJECT
@@ -26,6 +32,8 @@ private slots:
     void styleSheetLoadsWithItsPictures();
     void previewKeepsItsOwnColour();
     void controlButtonShowsOnlyItsPicture();
+    void focusIsVisible_data();
+    void focusIsVisible();
     void pictures_data();
     void pictures();
     void buttonFacesDiffer();
@@ -43,6 +51,21 @@ bool Near(QRgb pixel, const QColor& colour, int tolerance = 3) {
     return qAbs(qRed(pixel) - colour.red()) <= tolerance &&
            qAbs(qGreen(pixel) - colour.green()) <= tolerance &&
            qAbs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+// The contrast ratio of two colours, as the accessibility guidelines define
+// it: 1 (none) to 21 (black on white).
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -176,6 +199,73 @@ void TestTheme::controlButtonShowsOnlyItsPicture() {
         QVERIFY2(Near(shot.pixel(corner), kWindow), qPrintable(QString::number(corner.x())));
     // The picture itself is drawn in the middle.
     QVERIFY(!Near(shot.pixel(69, 30), kWindow, 20));
+}
+
+void TestTheme::focusIsVisible_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("start/stop button") << "btnControl";
+    QTest::newRow("button") << "button";
+    QTest::newRow("edit") << "edit";
+    QTest::newRow("drop-down list") << "list";
+    QTest::newRow("tab bar") << "tabs";
+    QTest::newRow("check box") << "check";
+}
+
+// The control with the keyboard is marked by pixels that stand out from the
+// window's colour (3:1, what a control's outline needs to be seen).
+void TestTheme::focusIsVisible() {
+    QFETCH(QString, kind);
+    QWidget window;
+    window.resize(240, 190);
+    QWidget* target = nullptr;
+    if (kind == QLatin1String("btnControl")) {
+        auto* b = new QPushButton(&window);
+        b->setObjectName(QStringLiteral("btnControl"));
+        b->setIconSize(QSize(128, 128));
+        b->setIcon(QPixmap(QStringLiteral(":/images/start.png")));
+        b->setGeometry(5, 5, 139, 139);
+        target = b;
+    } else if (kind == QLatin1String("button")) {
+        target = new QPushButton(QStringLiteral("手动截屏"), &window);
+        target->setGeometry(5, 5, 108, 25);
+    } else if (kind == QLatin1String("edit")) {
+        target = new QLineEdit(QStringLiteral("10"), &window);
+        target->setGeometry(5, 5, 93, 24);
+    } else if (kind == QLatin1String("list")) {
+        auto* c = new QComboBox(&window);
+        c->addItems({QStringLiteral(".jpg"), QStringLiteral(".png")});
+        c->setGeometry(5, 5, 150, 24);
+        target = c;
+    } else if (kind == QLatin1String("tabs")) {
+        auto* t = new QTabWidget(&window);
+        t->addTab(new QWidget, QStringLiteral("保存目录"));
+        t->addTab(new QWidget, QStringLiteral("图片质量"));
+        t->setGeometry(5, 5, 200, 120);
+        target = t->tabBar();
+    } else {
+        target = new QCheckBox(QStringLiteral("开机自动运行"), &window);
+        target->setGeometry(5, 5, 117, 22);
+    }
+    auto* elsewhere = new QPushButton(QStringLiteral("x"), &window);
+    elsewhere->setGeometry(200, 155, 30, 25);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    elsewhere->setFocus();
+    QTRY_VERIFY(elsewhere->hasFocus());
+    const QImage without = target->grab().toImage();
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    const QImage with = target->grab().toImage();
+
+    int marked = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y) &&
+                Contrast(with.pixelColor(x, y), kWindow) >= 3.0)
+                ++marked;
+    // At least the length of a frame around a small box.
+    QVERIFY2(marked >= 40, qPrintable(QString::number(marked)));
 }
 
 void TestTheme::pictures_data() {

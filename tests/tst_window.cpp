@@ -6,12 +6,15 @@
 #include "support/TestFiles.h"
 #include "support/TestSupport.h"
 #include "ui/ImageLabel.h"
+#include "ui/StatusPanel.h"
 #include "ui/UpDown.h"
 #include "ui/ufrmBigImg.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +23,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 struct TfrmMainTestAccess {
     static bool Released(TfrmMain& w) { return !w.FShotBitmap && !w.FJpeg; }
@@ -47,6 +51,12 @@ QString shown(TfrmMain& w, const QString& name) {
     return QStringLiteral("<unreadable %1>").arg(name);
 }
 
+// The six edits that take digits only.
+QList<QLineEdit*> numericEdits(TfrmMain& w) {
+    return {w.edtInterval,   w.edtPicQuality, w.edtMarkHorPix,
+            w.edtMarkVerPix, w.edtHotKeyShow, w.edtHotKeyCapture};
+}
+
 } // namespace
 
 class TestWindow : public QObject {
@@ -63,11 +73,16 @@ private slots:
     void fontDialogStoresOnlyAChange();
     void keyFilter_data();
     void keyFilter();
+    void editingKeysPass_data();
+    void editingKeysPass();
+    void focusOrder_data();
+    void focusOrder();
     void upDownSteps_data();
     void upDownSteps();
     void numeralStaysCentred();
     void numeralLiesBeneathControls();
     void clockShowsDateAndTime();
+    void longMessageShowsItsBeginning();
     void autorunFollowsTheBox();
     void memoryTrimEveryTenthTick();
     void closingEndsEverything();
@@ -329,8 +344,7 @@ void TestWindow::keyFilter() {
     QFETCH(QString, result);
     WindowFixture fx;
     auto w = fx.MakeWindow();
-    for (QLineEdit* e : {w->edtInterval, w->edtPicQuality, w->edtMarkHorPix, w->edtMarkVerPix,
-                         w->edtHotKeyShow, w->edtHotKeyCapture}) {
+    for (QLineEdit* e : numericEdits(*w)) {
         w->SetEditText(e, QStringLiteral("10"));
         e->setCursorPosition(int(e->text().size()));
         for (QChar c : typed) {
@@ -339,22 +353,141 @@ void TestWindow::keyFilter() {
         }
         QCOMPARE(e->text(), result);
     }
-    // Backspace is a character and passes; Delete is no character and still
-    // deletes; a shortcut that arrives as a control character is discarded.
+    // The rule itself, for the characters it is given: Backspace passes, any
+    // other control character does not. Keys that type nothing never reach
+    // it (see editingKeysPass).
     QLineEdit* e = w->edtInterval;
-    w->SetEditText(e, QStringLiteral("123"));
-    e->setCursorPosition(3);
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QCOMPARE(e->text(), QStringLiteral("12"));
-    e->setCursorPosition(0);
-    QTest::keyClick(e, Qt::Key_Delete);
-    QCOMPARE(e->text(), QStringLiteral("2"));
     QChar ctrlV(0x16);
     w->edtIntervalKeyPress(e, ctrlV);
     QVERIFY(ctrlV.isNull());
     QChar bs(8);
     w->edtIntervalKeyPress(e, bs);
     QCOMPARE(bs, QChar(8));
+}
+
+namespace {
+
+// Keys as an X11 desktop delivers them, by name: Delete carries U+007F,
+// Ctrl with a letter its control character; a single character types itself.
+void pressKeys(QWidget* target, const QString& names) {
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+    };
+    const auto ctrl = [](char letter) {
+        return Key{Qt::Key(Qt::Key_A + (letter - 'A')), Qt::ControlModifier,
+                   QString(QChar(letter - 'A' + 1))};
+    };
+    const QHash<QString, Key> named = {
+        {QStringLiteral("Home"), {Qt::Key_Home, Qt::NoModifier, QString()}},
+        {QStringLiteral("End"), {Qt::Key_End, Qt::NoModifier, QString()}},
+        {QStringLiteral("Left"), {Qt::Key_Left, Qt::NoModifier, QString()}},
+        {QStringLiteral("Shift+Home"), {Qt::Key_Home, Qt::ShiftModifier, QString()}},
+        {QStringLiteral("Delete"), {Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F))}},
+        {QStringLiteral("Backspace"), {Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")}},
+        {QStringLiteral("Ctrl+A"), ctrl('A')},
+        {QStringLiteral("Ctrl+C"), ctrl('C')},
+        {QStringLiteral("Ctrl+V"), ctrl('V')},
+        {QStringLiteral("Ctrl+X"), ctrl('X')},
+        {QStringLiteral("Ctrl+Z"), ctrl('Z')},
+    };
+    for (const QString& name : names.split(QLatin1Char(' '))) {
+        Key k = named.value(name, {Qt::Key(name.at(0).toUpper().unicode()), Qt::NoModifier, name});
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, k.key, k.mods, k.text);
+            QApplication::sendEvent(target, &event);
+        }
+    }
+}
+
+} // namespace
+
+void TestWindow::editingKeysPass_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("result");
+    // Each starts from "15" with the caret at the end.
+    QTest::newRow("Home, Delete") << "Home Delete"
+                                  << "5";
+    QTest::newRow("Left, Delete") << "Left Delete"
+                                  << "1";
+    QTest::newRow("Backspace") << "Backspace"
+                               << "1";
+    QTest::newRow("Ctrl+A, then a digit replaces all") << "Ctrl+A 7"
+                                                       << "7";
+    QTest::newRow("Shift+Home, Ctrl+X, End, Ctrl+V twice") << "Shift+Home Ctrl+X End Ctrl+V Ctrl+V"
+                                                           << "1515";
+    QTest::newRow("Ctrl+A, Ctrl+C, End, Ctrl+V") << "Ctrl+A Ctrl+C End Ctrl+V"
+                                                 << "1515";
+    QTest::newRow("Ctrl+Z takes back a digit") << "3 Ctrl+Z"
+                                               << "15";
+    QTest::newRow("a letter among them still vanishes") << "Home x Delete"
+                                                        << "5";
+}
+
+void TestWindow::editingKeysPass() {
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    for (QLineEdit* e : numericEdits(*w)) {
+        w->SetEditText(e, QStringLiteral("15"));
+        e->setCursorPosition(2);
+        pressKeys(e, keys);
+        QCOMPARE(e->text(), result);
+    }
+}
+
+void TestWindow::focusOrder_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("controls"); // the tab's own, after the tab bar
+    QTest::newRow("保存目录") << 0
+                              << QStringList{"edtRootSavePath", "btnBrowserFolder",
+                                             "btnOpenRootFolder", "btnOpenTodayFolder",
+                                             "btnCleanTodayPic"};
+    QTest::newRow("图片质量") << 1 << QStringList{"cbbPicType", "edtPicQuality"};
+    QTest::newRow("水印设置") << 2
+                              << QStringList{"edtMarkPreText", "edtMarkSufText", "cbMarkDate",
+                                             "cbMarkTime",     "edtMarkHorPix",  "edtMarkVerPix",
+                                             "cbMarkPosition", "btnMarkColor",   "btnMarkFont"};
+    QTest::newRow("全局热键") << 3 << QStringList{"edtHotKeyShow", "edtHotKeyCapture"};
+    QTest::newRow("更多选项") << 4 << QStringList{"chkIncludeCur", "ckbSysAutorun"};
+}
+
+void TestWindow::focusOrder() {
+    QFETCH(int, tab);
+    QFETCH(QStringList, controls);
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->pgc1->setCurrentIndex(tab);
+    const QStringList ring =
+        QStringList{"btnControl", "edtInterval", "btnCap", "btnExit", "pgc1"} + controls;
+    const auto focused = [&w] {
+        QWidget* f = QApplication::focusWidget();
+        if (f && f == w->pgc1->tabBar())
+            return QStringLiteral("pgc1");
+        return f ? f->objectName() : QStringLiteral("<none>");
+    };
+
+    // Twice round, each way, from the big button.
+    w->btnControl->setFocus();
+    QStringList forward;
+    for (qsizetype i = 0; i < 2 * ring.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << focused();
+    }
+    QCOMPARE(forward, (ring.mid(1) + ring + ring.mid(0, 1)));
+
+    w->btnControl->setFocus();
+    QStringList backward;
+    for (qsizetype i = 0; i < 2 * ring.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward << focused();
+    }
+    QStringList reversed(ring.rbegin(), ring.rend());
+    QCOMPARE(backward, reversed + reversed);
 }
 
 void TestWindow::upDownSteps_data() {
@@ -451,6 +584,56 @@ void TestWindow::clockShowsDateAndTime() {
     fx.now = QDateTime(QDate(2015, 12, 22), QTime(9, 5, 3));
     w->tmrTimeTimer();
     QCOMPARE(w->statusPanel0->text(), QStringLiteral("时间: 2015-12-22 09:05:03"));
+}
+
+void TestWindow::longMessageShowsItsBeginning() {
+    WindowFixture fx;
+    auto w = fx.MakeWindow();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    StatusPanel* panel = w->statusPanel1;
+    const QRect place = panel->geometry();
+    const auto askTip = [panel] {
+        QHelpEvent help(QEvent::ToolTip, panel->rect().center(),
+                        panel->mapToGlobal(panel->rect().center()));
+        QApplication::sendEvent(panel, &help);
+    };
+
+    // A message that fits is centred and has no tooltip.
+    w->SetMessage(QStringLiteral("全局热键设置成功！"));
+    QVERIFY(!panel->Elided());
+    askTip();
+    QVERIFY(!QToolTip::isVisible());
+
+    // One that does not fit starts where the panel starts, as the same
+    // beginning alone would, left-aligned; the whole of it is the tooltip.
+    const QString beginning = QStringLiteral("设置设置失败:");
+    const QString text = beginning + QStringLiteral(" Ctrl+F4 已被其他程序占用") +
+                         QStringLiteral(", 请换一个功能键").repeated(6);
+    w->SetMessage(text);
+    QCOMPARE(w->Message(), text);
+    QVERIFY(panel->Elided());
+    QCOMPARE(panel->geometry(), place); // the bar is not laid out anew
+    const QImage shown = panel->grab().toImage();
+    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    w->SetMessage(beginning);
+    const QImage alone = panel->grab().toImage();
+    panel->setAlignment(Qt::AlignCenter);
+    const QRect head(0, 0, panel->fontMetrics().horizontalAdvance(beginning), panel->height());
+    QCOMPARE(shown.copy(head), alone.copy(head));
+    w->SetMessage(text);
+    askTip();
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), text);
+
+    // The clock's text keeps clear of its separator.
+    w->tmrTimeTimer();
+    QVERIFY(!w->statusPanel0->Elided());
+    const int clockText = w->statusPanel0->fontMetrics().horizontalAdvance(w->statusPanel0->text());
+    QVERIFY2((w->statusPanel0->width() - clockText) / 2 >= 6,
+             qPrintable(QStringLiteral("%1 px of text in a %2 px panel")
+                            .arg(clockText)
+                            .arg(w->statusPanel0->width())));
 }
 
 void TestWindow::autorunFollowsTheBox() {

@@ -151,8 +151,7 @@ private slots:
         QVERIFY(m_other->Grab(6, XCB_MOD_MASK_2));
         auto w = MakeWindow();
         TypeInto(w->edtHotKeyShow, QStringLiteral("6"));
-        QCOMPARE(w->Message(),
-                 QStringLiteral("设置设置失败: EHotKeyError Ctrl+F6 已被其他程序占用"));
+        QCOMPARE(w->Message(), QStringLiteral("设置设置失败: Ctrl+F6 已被其他程序占用"));
         QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("3"));
         m_other->Ungrab(6, XCB_MOD_MASK_2);
         // Nothing of F6 was kept; the show key still holds F3.

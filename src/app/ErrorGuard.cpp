@@ -9,31 +9,72 @@
 #include <utility>
 
 namespace {
-std::function<void(const QString&)>& testSink() {
-    static std::function<void(const QString&)> sink;
-    return sink;
+
+struct ErrorBoxState {
+    std::function<void(const QString&)> testSink;
+    QPointer<QMessageBox> open;
+    bool queued = false;
+    QString queuedMessage;
+};
+
+ErrorBoxState& state() {
+    static ErrorBoxState s;
+    return s;
 }
-QPointer<QMessageBox>& openBox() {
-    static QPointer<QMessageBox> box;
-    return box;
+
+// The window the box belongs to: the active one, else the first one shown.
+QWidget* BoxOwner() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            return w;
+    return nullptr;
 }
+
+void ShowQueuedBox() {
+    ErrorBoxState& s = state();
+    s.queued = false;
+    const QString message = std::exchange(s.queuedMessage, QString());
+    if (s.open) {
+        s.open->setText(message);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Snapvane"), message,
+                                QMessageBox::Ok, BoxOwner());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Modal for the user, but without an event loop of its own: nothing
+    // waits for it to close.
+    box->setWindowModality(Qt::ApplicationModal);
+    s.open = box;
+    box->show();
+}
+
 } // namespace
 
 void ShowErrorBox(const QString& message) {
     std::fprintf(stderr, "snapvane: %s\n", message.toUtf8().constData());
-    if (testSink()) {
-        testSink()(message);
+    ErrorBoxState& s = state();
+    if (s.testSink) {
+        s.testSink(message);
         return;
     }
-    if (QMessageBox* box = openBox()) {
-        box->setText(message);
+    if (s.open) {
+        s.open->setText(message);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Snapvane"), message, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    openBox() = &box;
-    box.exec();
-    openBox() = nullptr;
+    // The box opens once the program is back in its event loop, never inside
+    // the handler that failed: Qt does not fire a timer again while its
+    // handler runs, so a box waited for there would hold the schedule until
+    // it is closed. At start-up this also puts the box over the main window,
+    // which is shown by then.
+    s.queuedMessage = message;
+    if (!s.queued && QCoreApplication::instance()) {
+        s.queued = true;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &ShowQueuedBox,
+                                  Qt::QueuedConnection);
+    }
 }
 
 void RunGuarded(const std::function<void()>& handler) {
@@ -49,5 +90,5 @@ void RunGuarded(const std::function<void()>& handler) {
 }
 
 void SetErrorBoxForTests(std::function<void(const QString&)> sink) {
-    testSink() = std::move(sink);
+    state().testSink = std::move(sink);
 }

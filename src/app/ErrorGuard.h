@@ -9,8 +9,10 @@
 // crosses a Qt frame.
 void RunGuarded(const std::function<void()>& handler);
 
-// The error box: a stop icon and the error's message. While one is open, a
-// further error replaces its text instead of opening another on top of it.
+// The error box: a stop icon and the error's message. It opens when the
+// program is back in its event loop and holds up no handler, so the timers go
+// on behind it. While one is open (or about to open), a further error
+// replaces its text instead of opening another on top of it.
 void ShowErrorBox(const QString& message);
 
 // Tests see the messages instead of a modal box; an empty function restores

@@ -3,6 +3,7 @@
 #include "app/ufrmMain.h"
 
 #include "desktop/Clock.h"
+#include "ui/StatusPanel.h"
 
 #include <QLabel>
 

@@ -4,6 +4,7 @@
 #include "settings/IniHelper.h"
 #include "ui/DialogProvider.h"
 #include "ui/ImageLabel.h"
+#include "ui/StatusPanel.h"
 #include "ui/UpDown.h"
 #include "ui/ufrmBigImg.h"
 
@@ -39,6 +40,23 @@ FormatSettings SystemFormats() {
     fs.dateSeparator = firstSeparator(fs.shortDateFormat, QLatin1Char('/'));
     fs.timeSeparator = firstSeparator(locale.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
     return fs;
+}
+
+// Whether an edit would insert the key's text, by the rule QLineEdit itself
+// follows: printable text typed without Ctrl (AltGr, reported as Ctrl+Alt on
+// some layouts, still types). Delete (whose text on X11 is U+007F), the
+// arrows, Home, End, Tab and the edit's shortcuts insert nothing.
+bool InsertsText(const QKeyEvent& key) {
+    const QString text = key.text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers mods = key.modifiers();
+    if (mods == Qt::ControlModifier || mods == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c.isHighSurrogate();
 }
 
 } // namespace
@@ -188,11 +206,12 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == sTabSheet6 && event->type() == QEvent::Show)
         LoadPromptPicture();
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (!text.isEmpty()) {
-            QChar c = text.at(0);
+    // The digits-only filter sees only keys that would type something; a
+    // key is refused whole when one of its characters is.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched) &&
+        InsertsText(*static_cast<QKeyEvent*>(event))) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        for (QChar c : text) {
             edtIntervalKeyPress(watched, c);
             if (c.isNull())
                 return true;

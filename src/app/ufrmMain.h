@@ -27,6 +27,7 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class ImageLabel;
+class StatusPanel;
 class TfrmBigImg;
 class UpDown;
 
@@ -59,8 +60,8 @@ public:
     QLabel* lblInterval = nullptr;
     QPushButton* btnControl = nullptr;
     QStatusBar* sStatusBar1 = nullptr;
-    QLabel* statusPanel0 = nullptr;
-    QLabel* statusPanel1 = nullptr;
+    StatusPanel* statusPanel0 = nullptr;
+    StatusPanel* statusPanel1 = nullptr;
 
     // tab 1
     QLabel* sLabel1 = nullptr;
@@ -198,7 +199,8 @@ public:
     // The digits-only filter of the six numeric edits: `key` becomes the null
     // character when refused.
     void edtIntervalKeyPress(QObject* sender, QChar& key);
-    // Rule 4: keeps the countdown numeral centred.
+    // Puts the countdown numeral back in its place, centred under the window
+    // and 20 px to the left; called after each change of its text.
     void CentreNumeral();
 
 protected:

@@ -4,6 +4,7 @@
 #include "capture/MarkLayout.h"
 #include "ui/ImageLabel.h"
 #include "ui/NumeralPainter.h"
+#include "ui/StatusPanel.h"
 #include "ui/UpDown.h"
 
 #include <QCheckBox>
@@ -18,6 +19,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -154,16 +157,22 @@ void TfrmMain::BuildLayout() {
 
     sStatusBar1 = place(new QStatusBar(this), "sStatusBar1", 0, 453, 494, 19);
     sStatusBar1->setSizeGripEnabled(false);
-    statusPanel0 = new QLabel(sStatusBar1);
+    statusPanel0 = new StatusPanel(sStatusBar1);
     statusPanel0->setObjectName(QStringLiteral("statusPanel0"));
+    // The clock keeps clear of its separator by the margin Tahoma leaves in
+    // 170 px; the face drawn here is wider, so the panel grows to keep it.
+    constexpr int kClockMargin = 8;
+    statusPanel0->setContentsMargins(kClockMargin, 0, kClockMargin, 0);
+    // Rounded up: a text a fraction wider than its room is drawn cut.
+    const int clockText =
+        int(std::ceil(QFontMetricsF(statusPanel0->font())
+                          .horizontalAdvance(QStringLiteral("时间: 0000-00-00 00:00:00"))));
     // Fixed in both directions, so that the clock's new text each second
     // repaints this panel alone: a panel that may change height makes the
     // status bar lay itself out and repaint whole. The bar's 19 px leave 14.
-    statusPanel0->setFixedSize(170, 14);
-    statusPanel0->setAlignment(Qt::AlignCenter);
-    statusPanel1 = new QLabel(sStatusBar1);
+    statusPanel0->setFixedSize(std::max(170, clockText + 2 * kClockMargin), 14);
+    statusPanel1 = new StatusPanel(sStatusBar1);
     statusPanel1->setObjectName(QStringLiteral("statusPanel1"));
-    statusPanel1->setAlignment(Qt::AlignCenter);
     sStatusBar1->addWidget(statusPanel0);
     sStatusBar1->addWidget(statusPanel1, 1);
     QPalette barPal = sStatusBar1->palette();
@@ -314,8 +323,9 @@ void TfrmMain::BuildLayout() {
     dlgColor1 = 0;
 
     // ---- focus order ----
+    // The preview box only shows; the keyboard goes past it.
     for (QWidget* w : std::initializer_list<QWidget*>{sLabel3, lblInterval, sLabel1, sLabel4,
-                                                      sLabel5, sLabel18, img1, gb2})
+                                                      sLabel5, scrlbx1, sLabel18, img1, gb2})
         w->setFocusPolicy(Qt::NoFocus);
     auto chain = [](std::initializer_list<QWidget*> ws) {
         QWidget* prev = nullptr;

@@ -5,8 +5,8 @@
 #include <exception>
 
 // The program's failures: raised inside a handler, shown by the application's
-// error box (see app/ErrorGuard.h). className() is shown to the user by the
-// hotkey settings, so every subclass names itself.
+// error box (see app/ErrorGuard.h). Every subclass names itself in
+// className(), for diagnostics; the user sees only message().
 class AppError : public std::exception {
 public:
     explicit AppError(QString message);

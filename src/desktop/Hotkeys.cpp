@@ -54,8 +54,8 @@ void TfrmMain::ApplyHotKey(const QString& keyName, QLineEdit* edit, QLineEdit* o
             throw EFileError(QStringLiteral("Unable to write to ") + ConfigFilePath());
         SetMessage(QStringLiteral("全局热键设置成功！"));
     } catch (const AppError& e) {
-        SetMessage(QStringLiteral("设置设置失败: ") + e.className() + QLatin1Char(' ') +
-                   e.message());
+        // The message alone: the user has no use for the error's kind.
+        SetMessage(QStringLiteral("设置设置失败: ") + e.message());
     }
 }
 

@@ -200,8 +200,8 @@ private slots:
                  qPrintable(run.Stderr()));
         QTRY_VERIFY_WITH_TIMEOUT(run.Stderr().contains(QStringLiteral("snapvane: ") + message),
                                  kTimeout);
-        // The box closes like any window; start-up then goes on.
-        m_x->RequestClose(box);
+        // The box stands over the main window, which start-up has shown, and
+        // closes like any window.
         xcb_window_t window = 0;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -209,7 +209,8 @@ private slots:
                 return window != 0 && m_x->Viewable(window);
             },
             kTimeout));
-        QVERIFY(!m_x->Viewable(box));
+        m_x->RequestClose(box);
+        QVERIFY(QTest::qWaitFor([&] { return !m_x->Viewable(box); }, kTimeout));
 
         // The window still works: its keys were taken after the failure.
         CtrlF(4);
