@@ -456,14 +456,15 @@ void tst_IniFile::staleTemporariesClearedAtFirstUse() {
     const QString dead = QString::number(EndedProcessId());
     // Left by killed writes of this program: the temporaries of its older
     // versions and the unfinished files of a process that has ended.
-    const QStringList stale{"Config.ini.a1B2c3", "Config.ini.XyZ789",
+    const QStringList stale{"Config.ini.aQBxcW", "Config.ini.XyZabc",
                             ".Config.ini." + dead + "-0.part"};
     // Not ours, not stale, or not of this file.
     const QStringList kept{".Config.ini.1-0.part",
                            "Config.ini.bak",
-                           "Config.ini.a1B2c3d",
+                           "Config.ini.bak123",
+                           "Config.ini.aQBxcWd",
                            "Config.ini.a1B2-3",
-                           "Other.ini.a1B2c3",
+                           "Other.ini.aQBxcW",
                            ".Other.ini." + dead + "-0.part",
                            "Config.ini"};
     for (const QString& name : stale + kept)

@@ -113,14 +113,14 @@ bool ProcessIsGone(pid_t pid) {
     return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-// "<name>.XXXXXX", six letters or digits: the temporary files of the Qt
-// writer earlier versions used.
+// "<name>.XXXXXX", six ASCII letters: the temporary files of the Qt writer
+// that earlier versions used.
 bool IsOldTemporary(const QByteArray& entry, const QByteArray& name) {
     if (entry.size() != name.size() + 7 || !entry.startsWith(name + '.'))
         return false;
     for (qsizetype i = name.size() + 1; i < entry.size(); ++i) {
         const char c = entry.at(i);
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
             return false;
     }
     return true;
