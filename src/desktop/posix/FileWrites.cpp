@@ -157,9 +157,8 @@ int Fill(int fd, const char* data, std::size_t size, const Keep& keep) {
         return errno;
     if (keep.old) {
         // The owner first: a change of owner clears set-id bits.
-        if (::fchown(fd, keep.old->st_uid, keep.old->st_gid) != 0) {
-            // Only root may give a file away; the file then becomes ours.
-        }
+        // Only root may give a file away; otherwise the file becomes ours.
+        static_cast<void>(::fchown(fd, keep.old->st_uid, keep.old->st_gid) == 0);
         if (::fchmod(fd, keep.old->st_mode & 07777) != 0)
             return errno;
     }
@@ -320,15 +319,16 @@ Failure RewriteInPlace(const QString& path, const QByteArray& bytes) {
     if (newSize > oldSize) {
         if (const int err = ::posix_fallocate(fd.get(), 0, newSize)) {
             // Some systems emulate the call by writing; take back what it added.
-            if (::ftruncate(fd.get(), oldSize) != 0) {
-            }
+            static_cast<void>(::ftruncate(fd.get(), oldSize) == 0);
             return ErrorText(err);
         }
     }
+    // Should a write fail even so (a copy-on-write file system may need new
+    // room for old blocks), the old content goes back; the first error is
+    // what is reported.
     const auto restore = [&fd, &old, oldSize](int err) -> Failure {
-        if (WriteAllAt(fd.get(), old.constData(), std::size_t(old.size())) &&
-            ::ftruncate(fd.get(), oldSize) == 0) {
-        }
+        if (WriteAllAt(fd.get(), old.constData(), std::size_t(old.size())))
+            static_cast<void>(::ftruncate(fd.get(), oldSize) == 0);
         return ErrorText(err);
     };
     if (!WriteAllAt(fd.get(), bytes.constData(), std::size_t(bytes.size())))
