@@ -4,6 +4,7 @@
 #include "app/ufrmMain.h"
 #include "capture/ShotFiles.h"
 #include "common/AppError.h"
+#include "common/FileStore.h"
 #include "settings/IniHelper.h"
 #include "support/TestFiles.h"
 #include "support/TestSupport.h"
@@ -17,10 +18,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 struct TfrmMainTestAccess {
     static QString RootPath(TfrmMain& w) { return w.FRootPath; }
@@ -47,6 +52,14 @@ QStringList tree(const QString& folder) {
         out << QDir(folder).relativeFilePath(it.next());
     out.sort();
     return out;
+}
+
+// A folder beside the root with two pictures of its own; ends in "/".
+QString outsideFolder(WindowFixture& fx) {
+    const QString outside = fx.Dir() + QStringLiteral("/outside/");
+    WriteAll(outside + QStringLiteral("keep.jpg"), "outside");
+    WriteAll(outside + QStringLiteral("folder/keep.jpg"), "outside too");
+    return outside;
 }
 
 // Runs `act` on the application-modal widget once it is up.
@@ -79,14 +92,15 @@ private slots:
     void yesWithoutTodayFolder();
     void linksGoAsLinks();
     void todayFolderThatIsALink();
-    void failedEntryIsReportedAndTheWalkGoesOn();
+    void otherFileSystemStaysAndTheWalkGoesOn();
     void deleteRefusesWhatIsNoFolder();
     void confirmBoxNeedsAnAnswer_data();
     void confirmBoxNeedsAnAnswer();
     void folderPicker();
+    void hardLinkedFileKeepsItsMode();
+    void mountedFolderIsNotEntered();
 
-private:
-    void cleanup() { DeleteTree::SetRemoverForTests(nullptr); }
+    void cleanup() { FileStore::SetMountIdentityForTests(nullptr); }
 };
 
 void TestFolderCommands::pickedFolderEndsInOneSlash_data() {
@@ -273,9 +287,7 @@ void TestFolderCommands::linksGoAsLinks() {
     WindowFixture fx;
     const QString root = fx.Dir() + QStringLiteral("/shots/");
     const QString today = DayFolder(root, fx.now.date());
-    const QString outside = fx.Dir() + QStringLiteral("/outside/");
-    WriteAll(outside + QStringLiteral("keep.jpg"), "outside");
-    WriteAll(outside + QStringLiteral("folder/keep.jpg"), "outside too");
+    const QString outside = outsideFolder(fx);
     QFile::setPermissions(outside + QStringLiteral("keep.jpg"), QFile::ReadOwner);
     WriteAll(today + QStringLiteral("09：00：00.jpg"), "jpeg");
     QVERIFY(QFile::link(outside + QStringLiteral("folder"), today + QStringLiteral("to-folder")));
@@ -314,35 +326,92 @@ void TestFolderCommands::todayFolderThatIsALink() {
     QCOMPARE(ReadAll(outside + QStringLiteral("/keep.jpg")), QByteArray("outside"));
 }
 
-void TestFolderCommands::failedEntryIsReportedAndTheWalkGoesOn() {
+void TestFolderCommands::otherFileSystemStaysAndTheWalkGoesOn() {
     WindowFixture fx;
     const QString root = fx.Dir() + QStringLiteral("/shots/");
     const QString today = DayFolder(root, fx.now.date());
     for (const char* name :
-         {"a.jpg", "b.jpg", "c.jpg", "sub/d.jpg", "sub/held.jpg", "sub/e.jpg", "z/f.jpg"})
+         {"a.jpg", "b.jpg", "c.jpg", "sub/d.jpg", "sub/mnt/held.jpg", "sub/e.jpg", "z/f.jpg"})
         WriteAll(today + QLatin1String(name), "jpeg");
-    // A file held open by another program: its removal is refused.
-    QStringList tried;
-    DeleteTree::SetRemoverForTests([&tried](const QFileInfo& entry) {
-        tried << entry.fileName();
-        return entry.fileName() != QLatin1String("held.jpg") && DeleteTree::RemoveEntry(entry);
+    // A folder mounted from elsewhere, as the system would tell.
+    QStringList asked;
+    FileStore::SetMountIdentityForTests([&](const QString& path) -> std::optional<quint64> {
+        asked << path;
+        if (path.endsWith(QLatin1String("/sub/mnt")))
+            return 0xFFFF'FFFFu;
+        return std::nullopt;
     });
     auto w = windowOnRoot(fx, root);
     w->SetMessage(QStringLiteral("before"));
     fx.fakes.dialogs->answers.push_back(true);
     w->btnCleanTodayPicClick();
     QCOMPARE(w->Message(), QStringLiteral("部分截图未能删除！"));
-    // Everything else went; the held file and the folders above it stay.
-    QCOMPARE(tree(today), QStringList({QStringLiteral("sub"), QStringLiteral("sub/held.jpg")}));
-    QCOMPARE(tried.count(QStringLiteral("held.jpg")), 1);
+    // Everything else went; the mounted folder and the folders above it stay.
+    QCOMPARE(tree(today), QStringList({QStringLiteral("sub"), QStringLiteral("sub/mnt"),
+                                       QStringLiteral("sub/mnt/held.jpg")}));
+    QVERIFY(!asked.filter(QStringLiteral("/sub/mnt/")).size()); // never entered
     QVERIFY(fx.errors.isEmpty());
 
-    // Once the file is let go, the next emptying finishes the job.
-    DeleteTree::SetRemoverForTests(nullptr);
+    // Once it is unmounted, the next emptying finishes the job.
+    FileStore::SetMountIdentityForTests(nullptr);
     fx.fakes.dialogs->answers.push_back(true);
     w->btnCleanTodayPicClick();
     QCOMPARE(w->Message(), QStringLiteral("清空今天截图成功！"));
     QVERIFY(!QFileInfo::exists(today));
+}
+
+void TestFolderCommands::hardLinkedFileKeepsItsMode() {
+    WindowFixture fx;
+    const QString root = fx.Dir() + QStringLiteral("/shots/");
+    const QString today = DayFolder(root, fx.now.date());
+    const QString outside = fx.Dir() + QStringLiteral("/outside.jpg");
+    WriteAll(outside, "outside");
+    QCOMPARE(::chmod(QFile::encodeName(outside).constData(), 0444), 0);
+    WriteAll(today + QStringLiteral("sub/09：00：00.jpg"), "jpeg");
+    for (const QString& link :
+         {today + QStringLiteral("linked.jpg"), today + QStringLiteral("sub/linked.jpg")})
+        QVERIFY(::link(QFile::encodeName(outside).constData(),
+                       QFile::encodeName(link).constData()) == 0);
+
+    auto w = windowOnRoot(fx, root);
+    fx.fakes.dialogs->answers.push_back(true);
+    w->btnCleanTodayPicClick();
+    QCOMPARE(w->Message(), QStringLiteral("清空今天截图成功！"));
+    QVERIFY(!QFileInfo::exists(today));
+    // The file outside is as it was: its mode and content, now linked once.
+    QCOMPARE(ReadAll(outside), QByteArray("outside"));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(outside).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0444));
+    QCOMPARE(st.st_nlink, nlink_t(1));
+}
+
+void TestFolderCommands::mountedFolderIsNotEntered() {
+    WindowFixture fx;
+    const QString root = fx.Dir() + QStringLiteral("/shots/");
+    const QString today = DayFolder(root, fx.now.date());
+    const QString outside = outsideFolder(fx);
+    WriteAll(today + QStringLiteral("09：00：00.jpg"), "jpeg");
+    const QString mountPoint = today + QStringLiteral("mnt");
+    QVERIFY(QDir().mkpath(mountPoint));
+    // A bind mount of the same file system: the device alone would not tell.
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("--bind"), outside, mountPoint}) != 0)
+        QSKIP("cannot mount here (needs root and mount rights)");
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
+    } unmount{mountPoint};
+    const QStringList before = tree(outside);
+
+    auto w = windowOnRoot(fx, root);
+    fx.fakes.dialogs->answers.push_back(true);
+    w->btnCleanTodayPicClick();
+    QCOMPARE(w->Message(), QStringLiteral("部分截图未能删除！"));
+    QCOMPARE(tree(outside), before);
+    QCOMPARE(ReadAll(outside + QStringLiteral("folder/keep.jpg")), QByteArray("outside too"));
+    QCOMPARE(tree(today).first(), QStringLiteral("mnt"));
+    QVERIFY(!QFileInfo::exists(today + QStringLiteral("09：00：00.jpg")));
 }
 
 void TestFolderCommands::deleteRefusesWhatIsNoFolder() {

@@ -1,6 +1,7 @@
 #include "common/AppError.h"
 #include "settings/IniFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/KilledWrite.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -8,6 +9,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +23,21 @@ QByteArray utf16le(const QString& text) {
         bytes.append(static_cast<char>(c.unicode() >> 8));
     }
     return bytes;
+}
+
+// Runs `body` in a child process under a user who is not root (root may
+// create files in any folder); its result, or -1 when it did not finish.
+int AsUser(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -41,11 +61,15 @@ private slots:
     void newKeyGoesToEndOfItsSection();
     void newSectionAfterLastLineWithoutLineEnd();
     void utf16FileReadAndWrittenAsUtf16();
+    void utf16FileCutInsideItsLastUnit();
     void lineBreaksRefused_data();
     void lineBreaksRefused();
     void fileInFolderThatIsAFile();
     void fullDiskKeepsOldFile();
+    void inPlaceOnFullDiskKeepsOldFile();
     void replaceKeepsModeAndLink();
+    void killedWriteLeavesNothing();
+    void staleTemporariesClearedAtFirstUse();
 
 private:
     QTemporaryDir m_dir;
@@ -251,6 +275,25 @@ void tst_IniFile::utf16FileReadAndWrittenAsUtf16() {
     QCOMPARE(ReadAll(m_path), bom + utf16le(QString::fromUtf8("[Main]\r\nA=值\r\n")));
 }
 
+void tst_IniFile::utf16FileCutInsideItsLastUnit() {
+    // The mark, then one byte short: the last LF has lost its high byte.
+    const QByteArray bom("\xFF\xFE", 2);
+    WriteAll(m_path, bom + utf16le("[Main]\r\nInterval=20\r\nMarkSize=18\r\n").chopped(1));
+    IniFile ini(m_path);
+    QCOMPARE(ini.ReadString("Main", "Interval", ""), QString("20"));
+    QCOMPARE(ini.ReadString("Main", "MarkSize", ""), QString("18"));
+
+    // Written back well formed, and no longer for every further write.
+    ini.WriteString("Main", "Interval", "25");
+    ini.WriteString("Main", "PicType", "1");
+    const QByteArray repaired =
+        bom + utf16le("[Main]\r\nInterval=25\r\nMarkSize=18\r\nPicType=1\r\n");
+    QCOMPARE(ReadAll(m_path), repaired);
+    ini.WriteString("Main", "PicType", "1");
+    QCOMPARE(ReadAll(m_path), repaired);
+    QCOMPARE(ini.ReadString("Main", "MarkSize", ""), QString("18"));
+}
+
 void tst_IniFile::lineBreaksRefused_data() {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
@@ -333,6 +376,51 @@ void tst_IniFile::fullDiskKeepsOldFile() {
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Config.ini"});
 }
 
+void tst_IniFile::inPlaceOnFullDiskKeepsOldFile() {
+    // A folder that takes no new files, holding a settings file that may be
+    // written: the file is rewritten in place.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("locked");
+    const QString path = folder + "/Config.ini";
+    QByteArray before = "[Main]\r\n";
+    for (int i = 0; i < 20; ++i)
+        before += "Key" + QByteArray::number(i) + "=some value\r\n";
+    WriteAll(path, before);
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const ino_t inode = Inode(path);
+    QCOMPARE(AsUser([&] { return QFile(folder + "/probe").open(QIODevice::WriteOnly) ? 1 : 0; }),
+             0);
+
+    // The child's answer: 0 when written, 1 when refused.
+    const auto change = [&path] {
+        try {
+            IniFile(path).WriteString("Main", "Key3", "a value much longer than before");
+        } catch (const EFileError&) {
+            return 1;
+        }
+        return 0;
+    };
+    // Growing past the free room: refused, and the old file byte for byte.
+    QCOMPARE(AsUser([&] {
+                 FileSizeLimit limit(static_cast<rlim_t>(before.size() + 8));
+                 return change();
+             }),
+             1);
+    QCOMPARE(ReadAll(path), before);
+
+    // With room, written in place: the same file, the whole new content.
+    QCOMPARE(AsUser(change), 0);
+    QByteArray after = before;
+    after.replace("Key3=some value", "Key3=a value much longer than before");
+    QCOMPARE(ReadAll(path), after);
+    QCOMPARE(Inode(path), inode);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Config.ini"});
+}
+
 void tst_IniFile::replaceKeepsModeAndLink() {
     WriteAll(m_path, "[Main]\r\nA=1\r\n");
     QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -346,6 +434,50 @@ void tst_IniFile::replaceKeepsModeAndLink() {
     QCOMPARE(QFile::permissions(m_path), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ReadUser | QFileDevice::WriteUser);
     QFile::remove(link);
+}
+
+void tst_IniFile::killedWriteLeavesNothing() {
+    const QString folder = m_dir.filePath("killed");
+    const QString path = folder + "/Config.ini";
+    const QByteArray before = "[Main]\r\nInterval=15\r\n";
+    WriteAll(path, before);
+    const QString big(64 * 1024, QLatin1Char('x'));
+    QVERIFY(
+        KilledWhileWriting(4096, [&] { IniFile(path).WriteString("Main", "MarkPreText", big); }));
+    QCOMPARE(ReadAll(path), before);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Config.ini"});
+}
+
+void tst_IniFile::staleTemporariesClearedAtFirstUse() {
+    const QString folder = m_dir.filePath("stale");
+    const QString path = folder + "/Config.ini";
+    WriteAll(path, "[Main]\r\nInterval=15\r\n");
+    const QString dead = QString::number(EndedProcessId());
+    // Left by killed writes of this program: the temporaries of its older
+    // versions and the unfinished files of a process that has ended.
+    const QStringList stale{"Config.ini.aQBxcW", "Config.ini.XyZabc",
+                            ".Config.ini." + dead + "-0.part"};
+    // Not ours, not stale, or not of this file.
+    const QStringList kept{".Config.ini.1-0.part",
+                           "Config.ini.bak",
+                           "Config.ini.bak123",
+                           "Config.ini.aQBxcWd",
+                           "Config.ini.a1B2-3",
+                           "Other.ini.aQBxcW",
+                           ".Other.ini." + dead + "-0.part",
+                           "Config.ini"};
+    for (const QString& name : stale + kept)
+        if (name != "Config.ini")
+            WriteAll(folder + "/" + name, "left");
+    QVERIFY(QDir().mkpath(folder + "/Config.ini.Folder"));
+
+    QCOMPARE(IniFile(path).ReadString("Main", "Interval", ""), QString("15"));
+    QStringList expected = kept + QStringList{"Config.ini.Folder"};
+    expected.sort();
+    QCOMPARE(
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        expected);
 }
 
 QTEST_GUILESS_MAIN(tst_IniFile)

@@ -1,6 +1,8 @@
 #include "capture/ShotFiles.h"
 #include "common/AppError.h"
+#include "common/FileStore.h"
 #include "support/FileSizeLimit.h"
+#include "support/KilledWrite.h"
 #include "support/TestFiles.h"
 
 #include <QtTest>
@@ -9,6 +11,21 @@
 #include <cstring>
 
 namespace {
+
+// Each test of a write runs both ways: with a file that has no name until it
+// is complete, and with a named temporary where the file system lacks those.
+void AddWriteWays() {
+    QTest::addColumn<bool>("named");
+    QTest::newRow("unnamed") << false;
+    QTest::newRow("named") << true;
+}
+
+// A picture written before the test's own write; its content.
+QByteArray OldPicture(const QString& path) {
+    const QByteArray old("the previous picture");
+    WriteAll(path, old);
+    return old;
+}
 
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -35,6 +52,20 @@ private slots:
     void writeFailsOnFolder();
     void writeFailsInMissingFolder();
     void writeFailsWhenDiskFull();
+    void killedWriteLeavesNothing_data() { AddWriteWays(); }
+    void killedWriteLeavesNothing();
+    void staleUnfinishedFilesCleared_data() { AddWriteWays(); }
+    void staleUnfinishedFilesCleared();
+    void longRootFolder_data() { AddWriteWays(); }
+    void longRootFolder();
+
+    void init() {
+        bool named = false;
+        if (QTest::currentDataTag())
+            named = QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("named");
+        FileStore::UseNamedTemporariesForTests(named);
+    }
+    void cleanup() { FileStore::UseNamedTemporariesForTests(false); }
 };
 
 void TestShotFiles::fileName_data() {
@@ -194,8 +225,7 @@ void TestShotFiles::writeFailsWhenDiskFull() {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString path = tmp.filePath(QStringLiteral("shot.jpg"));
-    const QByteArray old("the previous picture");
-    WriteAll(path, old);
+    const QByteArray old = OldPicture(path);
 
     const QByteArray big(64 * 1024, 'z');
     QString message;
@@ -216,6 +246,72 @@ void TestShotFiles::writeFailsWhenDiskFull() {
     // The old picture stays whole and no partial file is left beside it.
     QCOMPARE(ReadAll(path), old);
     QCOMPARE(Entries(tmp.path()), QStringList{QStringLiteral("shot.jpg")});
+}
+
+void TestShotFiles::killedWriteLeavesNothing() {
+    QFETCH(bool, named);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("shot.jpg"));
+    const QByteArray old = OldPicture(path);
+    const QByteArray big(64 * 1024, 'z');
+    QVERIFY(KilledWhileWriting(
+        4096, [&] { WriteFileAtomically(path, big.constData(), std::size_t(big.size())); }));
+    QCOMPARE(ReadAll(path), old);
+    if (!named)
+        QCOMPARE(Entries(tmp.path()), QStringList{QStringLiteral("shot.jpg")});
+
+    // What a named write left goes with the next picture written there.
+    const QString next = tmp.filePath(QStringLiteral("next.jpg"));
+    WriteFileAtomically(next, "jpeg", 4);
+    QCOMPARE(Entries(tmp.path()),
+             QStringList({QStringLiteral("next.jpg"), QStringLiteral("shot.jpg")}));
+    QCOMPARE(ReadAll(path), old);
+}
+
+void TestShotFiles::staleUnfinishedFilesCleared() {
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString dead = QString::number(EndedProcessId());
+    const QStringList stale{QStringLiteral(".09：00：00.jpg.") + dead + QStringLiteral("-0.part"),
+                            QStringLiteral(".09：00：01.png.") + dead + QStringLiteral("-17.part")};
+    // A live process's, and names that are not ours.
+    QStringList kept{QStringLiteral(".09：00：02.jpg.1-0.part"),
+                     QStringLiteral("09：00：03.jpg.") + dead + QStringLiteral("-0.part"),
+                     QStringLiteral(".09：00：04.jpg.") + dead + QStringLiteral(".part"),
+                     QStringLiteral(".notes.part"), QStringLiteral("09：00：05.jpg")};
+    for (const QString& name : stale + kept)
+        WriteAll(tmp.filePath(name), "left");
+    WriteFileAtomically(tmp.filePath(QStringLiteral("10：00：00.jpg")), "jpeg", 4);
+    kept << QStringLiteral("10：00：00.jpg");
+    kept.sort();
+    QStringList entries = Entries(tmp.path());
+    entries.sort();
+    QCOMPARE(entries, kept);
+}
+
+void TestShotFiles::longRootFolder() {
+    // A root whose day folder and pictures fit the system's path limit
+    // (4,096 bytes with the ending zero) with only a few bytes to spare.
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QDate day(2015, 12, 22);
+    const QString name = ShotFileName(QDateTime(day, QTime(14, 5, 9)), QStringLiteral(".jpg"));
+    const int rootBytes = 4095 - 12 - int(name.toUtf8().size()) - 4;
+    QString root = tmp.path();
+    while (root.toUtf8().size() < rootBytes)
+        root += QLatin1Char('/') +
+                QString(std::min(200, int(rootBytes - root.toUtf8().size() - 1)), QLatin1Char('r'));
+    QCOMPARE(root.toUtf8().size(), rootBytes);
+    const QString folder = DayFolder(root, day);
+    QVERIFY(ForceDirectories(folder));
+    const QString path = folder + name;
+    QVERIFY(path.toUtf8().size() < 4096 - 1);
+    for (const QByteArray& content : {QByteArray("first"), QByteArray("second")}) {
+        WriteFileAtomically(path, content.constData(), std::size_t(content.size()));
+        QCOMPARE(ReadAll(path), content);
+    }
+    QCOMPARE(Entries(folder), QStringList{name});
 }
 
 QTEST_GUILESS_MAIN(TestShotFiles)

@@ -1,11 +1,12 @@
 #include "settings/IniFile.h"
 
 #include "common/AppError.h"
+#include "common/FileStore.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
+#include <QSet>
 
 #include <optional>
 #include <utility>
@@ -66,11 +67,14 @@ Document parse(const QByteArray& bytes) {
     qsizetype pos = doc.bom.size();
 
     const qsizetype unit = doc.encoding == Encoding::Utf8 ? 1 : 2;
-    while (pos < bytes.size()) {
+    // A UTF-16 file cut inside its last unit: the lone byte is no character,
+    // and writing after it would shift every later unit by one byte.
+    const qsizetype size = bytes.size() - (bytes.size() - pos) % unit;
+    while (pos < size) {
         // Find the next LF code unit.
         qsizetype end = pos;
         bool found = false;
-        for (; end + unit <= bytes.size(); end += unit) {
+        for (; end + unit <= size; end += unit) {
             if (bytes.at(end) == '\n' && (unit == 1 || bytes.at(end + 1) == '\0')) {
                 found = true;
                 break;
@@ -86,8 +90,14 @@ Document parse(const QByteArray& bytes) {
             line.lineEnd = bytes.mid(bodyEnd, end + unit - bodyEnd);
             pos = end + unit;
         } else {
-            line.body = bytes.mid(pos);
-            pos = bytes.size();
+            line.body = bytes.mid(pos, size - pos);
+            pos = size;
+            // A last line that lost its LF: the CR alone still ends it.
+            if (line.body.size() >= unit && line.body.at(line.body.size() - unit) == '\r' &&
+                (unit == 1 || line.body.at(line.body.size() - 1) == '\0')) {
+                line.lineEnd = line.body.right(unit);
+                line.body.chop(unit);
+            }
         }
         line.text = decode(line.body, doc.encoding);
         doc.lines.append(std::move(line));
@@ -165,11 +175,22 @@ bool hasLineBreak(const QString& text) {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
+// Unfinished files of a write that was killed are cleared once per run,
+// before the file is first used.
+void ClearStaleTemporaries(const QString& path) {
+    static QSet<QString> cleared;
+    if (!cleared.contains(path)) {
+        cleared.insert(path);
+        FileStore::RemoveStaleTemporaries(path);
+    }
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
+    ClearStaleTemporaries(m_path);
     const auto bytes = load(m_path, QStringLiteral("Unable to read ") + m_path);
     if (!bytes)
         return def;
@@ -189,6 +210,7 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     const QString failure = QStringLiteral("Unable to write to ") + m_path;
+    ClearStaleTemporaries(m_path);
     // A line break would split the entry and plant lines of its own in the
     // file; names that cannot be read back as written are refused likewise.
     const QString trimmedKey = key.trimmed();
@@ -209,10 +231,13 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         line.lineEnd = lineEnd;
         return line;
     };
-    // A last line without its line end gets one before anything follows it.
-    auto endLine = [&doc, &lineEnd](qsizetype index) {
-        if (doc.lines[index].lineEnd.isEmpty())
-            doc.lines[index].lineEnd = lineEnd;
+    // A last line without its line end (or with its CR only) gets a whole
+    // one before anything follows it.
+    const QByteArray cr = encode(QStringLiteral("\r"), doc.encoding);
+    auto endLine = [&doc, &lineEnd, &cr](qsizetype index) {
+        QByteArray& end = doc.lines[index].lineEnd;
+        if (end.isEmpty() || end == cr)
+            end = lineEnd;
     };
 
     if (loc.keyLine >= 0) {
@@ -232,24 +257,8 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     for (const Line& line : std::as_const(doc.lines))
         out += line.body + line.lineEnd;
 
-    // The new content goes to a temporary file that replaces the old one only
-    // once it is complete; a folder we may not create files in leaves no
-    // choice but to write the file itself.
-    QSaveFile file(m_path);
-    file.setDirectWriteFallback(true);
-    // Unbuffered, so that every write is checked here: a buffered short write
-    // (a full disk) is not reported by commit() and would replace the old
-    // file with a cut one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFileError(failure);
-    for (qsizetype done = 0; done < out.size();) {
-        const qint64 written = file.write(out.constData() + done, out.size() - done);
-        if (written <= 0) {
-            file.cancelWriting();
-            throw EFileError(failure);
-        }
-        done += written;
-    }
-    if (!file.commit())
+    // The file is replaced as a whole, or rewritten in place only once the
+    // room for it is there: a refused write leaves the old file as it was.
+    if (FileStore::SaveFile(m_path, out))
         throw EFileError(failure);
 }

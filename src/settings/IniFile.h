@@ -9,12 +9,14 @@
 // afterwards; the section line is written with its first key; nothing is ever
 // deleted. Values are stored exactly as given, read back cut to 2,047
 // characters. New files are UTF-8 without a BOM; a file that starts with a
-// UTF-16LE BOM is read and written as UTF-16LE.
+// UTF-16LE BOM is read and written as UTF-16LE (a lone byte at its end is
+// no character and is dropped).
 //
 // Every call opens the file afresh; nothing is cached. A write replaces the
-// file through a temporary file in the same folder and a rename, so a crash or
-// a full disk never leaves a half-written file (where the folder itself cannot
-// be written but the file can, the file is rewritten in place).
+// file as a whole, so a crash or a full disk never leaves a half-written file;
+// where the folder itself cannot be written but the file can, the file is
+// rewritten in place once the room for the new content is secured. The first
+// use in a run clears what a killed write left beside the file.
 class IniFile final {
 public:
     static constexpr int MaxValueLength = 2047;
