@@ -2,7 +2,7 @@
 
 #include "app/ErrorGuard.h"
 #include "capture/MarkFont.h"
-#include "desktop/OwnEnvironment.h"
+#include "desktop/xdg/OwnEnvironment.h"
 #include "ui/Theme.h"
 
 #include <QFont>

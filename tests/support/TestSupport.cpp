@@ -3,7 +3,7 @@
 #include "app/ErrorGuard.h"
 #include "app/ufrmMain.h"
 #include "common/AppError.h"
-#include "desktop/Clock.h"
+#include "common/Clock.h"
 #include "settings/IniHelper.h"
 #include "support/TestFiles.h"
 

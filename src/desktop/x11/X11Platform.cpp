@@ -3,8 +3,8 @@
 #include "desktop/x11/X11HotkeyService.h"
 #include "desktop/x11/X11PointerSource.h"
 #include "desktop/x11/X11ScreenGrabber.h"
-#include "desktop/x11/XdgAutorunEntry.h"
-#include "desktop/x11/XdgShellOpener.h"
+#include "desktop/xdg/XdgAutorunEntry.h"
+#include "desktop/xdg/XdgShellOpener.h"
 
 // Nothing here talks to the X server yet, so a platform can be made before
 // Qt's connection exists, or under a platform plugin other than xcb.

@@ -4,7 +4,7 @@
 
 #include "capture/ShotFiles.h"
 #include "common/AppError.h"
-#include "desktop/Clock.h"
+#include "common/Clock.h"
 #include "settings/Conversions.h"
 
 #include <QCheckBox>

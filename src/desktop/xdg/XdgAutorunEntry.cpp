@@ -1,4 +1,4 @@
-#include "desktop/x11/XdgAutorunEntry.h"
+#include "desktop/xdg/XdgAutorunEntry.h"
 
 #include "common/AppError.h"
 

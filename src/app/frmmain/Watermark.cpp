@@ -2,7 +2,7 @@
 #include "app/ufrmMain.h"
 
 #include "capture/MarkLayout.h"
-#include "desktop/Clock.h"
+#include "common/Clock.h"
 #include "settings/Conversions.h"
 #include "ui/DialogProvider.h"
 
