@@ -7,6 +7,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 display="$root/scripts/with-display"
+cmake -S "$root" -B "$build" -DSNAPVANE_BENCH=ON >/dev/null
+cmake --build "$build" --target snapvane_bench snapvane >/dev/null
 
 for size in 1920x1080 3840x2160; do
     echo "=== $size ==="

@@ -429,7 +429,7 @@ void TestScreenshot::pointerOnlyWhenAsked() {
     QCOMPARE(w->chkIncludeCur->isChecked(), draws == 1);
     shoot(*w, fx.now);
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
-    QCOMPARE(fx.fakes.pointer->draws, draws);
+    QCOMPARE(fx.fakes.grabber->pointerDraws, draws);
 }
 
 QTEST_MAIN(TestScreenshot)

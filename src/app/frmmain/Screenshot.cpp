@@ -1,5 +1,6 @@
-// One shot: the primary screen, the pointer, the watermark, and the picture
-// written into the day's folder; and the manual shot.
+// One shot: the request at the moment it is asked for, then the primary
+// screen with the pointer, the watermark, and the picture written into the
+// day's folder; and the manual shot.
 #include "app/ufrmMain.h"
 
 #include "capture/ShotFiles.h"
@@ -12,17 +13,68 @@
 #include <QLineEdit>
 #include <QThread>
 
-void TfrmMain::CaptureScreen() {
-    const QString fileName = ShotFileName(FShotTime, cbbPicType->currentText());
+#include <optional>
+#include <utility>
 
+namespace {
+
+const QString kNoPointer = QStringLiteral("此桌面上的截屏方式无法包含鼠标指针");
+
+} // namespace
+
+void TfrmMain::CaptureScreen() {
+    // The stamp, the name, the watermark and the settings are those of this
+    // moment, however long the screen takes to arrive.
+    ShotRequest request;
+    request.openFolder = std::exchange(m_nextShotOpensFolder, false);
+    request.stamp = FShotTime;
+    request.fileName = ShotFileName(FShotTime, cbbPicType->currentText());
+    request.markText = MarkText(FShotTime);
+    request.quality = edtPicQuality->text();
+    request.includePointer = chkIncludeCur->isChecked();
+    m_shotRequests.push_back(std::move(request));
+    // One grab at a time: a request while one is in flight waits its turn.
+    if (m_shotRequests.size() == 1)
+        StartGrab();
+}
+
+void TfrmMain::StartGrab() {
+    // A grab that finishes before Grab returns is finished here, inside the
+    // handler that asked, so its errors reach that handler as they always
+    // did. One that finishes later is a way in from Qt of its own.
+    struct Call {
+        bool returned = false;
+        std::optional<ScreenGrabber::Result> early;
+    };
+    const auto call = std::make_shared<Call>();
+    const std::weak_ptr<bool> alive = m_alive;
     // The grabber fills the one picture the shots share; while the screen
     // keeps its size it wraps the same memory every time, and nothing else
-    // holds a reference to it, so drawing on it below never copies it.
-    QImage& shot = FShotBitmap->image;
-    m_platform.grabber->Grab(shot);
+    // holds a reference to it, so drawing on it later never copies it.
+    m_platform.grabber->Grab(FShotBitmap->image, m_shotRequests.front().includePointer,
+                             [this, call, alive](const ScreenGrabber::Result& result) {
+                                 if (!call->returned) {
+                                     call->early = result;
+                                     return;
+                                 }
+                                 // The window went, or closed and dropped its requests.
+                                 if (alive.expired() || m_shotRequests.empty())
+                                     return;
+                                 Guard([&] { FinishFrontShot(result); });
+                                 if (!m_shotRequests.empty())
+                                     Guard([this] { StartGrab(); });
+                             });
+    call->returned = true;
+    if (call->early)
+        FinishFrontShot(*call->early);
+}
 
-    if (chkIncludeCur->isChecked())
-        m_platform.pointer->DrawPointer(shot, m_platform.grabber->PrimaryRect().topLeft());
+void TfrmMain::FinishFrontShot(const ScreenGrabber::Result& result) {
+    const ShotRequest request = std::move(m_shotRequests.front());
+    m_shotRequests.pop_front();
+    if (!result.error.isEmpty() || !result.image)
+        throw AppError(result.error.isEmpty() ? QStringLiteral("截取屏幕失败") : result.error);
+    QImage& shot = *result.image;
 
     {
         // The layout reads the screen's size from the picture just taken.
@@ -31,16 +83,16 @@ void TfrmMain::CaptureScreen() {
             ~ShotScreen() { size = QSize(); }
         } during{m_shotScreen};
         m_shotScreen = shot.size();
-        UpdateMarkLayout();
+        LayOutMark(request.markText);
     }
     FShotBitmap->TextOut(FMarkX, FMarkY, FMarkText);
 
     BuildTodayPath();
     if (!ForceDirectories(FSavePath))
         throw EFileError(QStringLiteral("创建目录失败:") + FSavePath);
-    FSavePath += fileName;
+    FSavePath += request.fileName;
 
-    FJpeg->Compress(shot, ClampQuality(StrToInt(edtPicQuality->text())));
+    FJpeg->Compress(shot, ClampQuality(StrToInt(request.quality)));
     // Through a temporary file and a rename: a full disk or a failed write
     // leaves the older picture of that name, never a truncated one.
     WriteFileAtomically(FSavePath, FJpeg->Data(), FJpeg->Size());
@@ -48,6 +100,22 @@ void TfrmMain::CaptureScreen() {
     SetMessage(QStringLiteral(" 截屏成功 (时间: ") +
                FormatDateTime(m_formats.longTimeFormat, Clock::Now(), m_formats) +
                QLatin1Char(')'));
+    if (request.includePointer && !result.pointerDrawn)
+        NotePointerSupport();
+    if (request.openFolder) {
+        BuildTodayPath();
+        m_platform.shell->Open(FSavePath);
+    }
+}
+
+void TfrmMain::NotePointerSupport() {
+    // Said once, where the user looks for it: at the option and in the
+    // status bar.
+    if (m_pointerNoted || m_platform.grabber->CanIncludePointer())
+        return;
+    m_pointerNoted = true;
+    chkIncludeCur->setToolTip(kNoPointer);
+    SetMessage(Message() + QStringLiteral("; ") + kNoPointer);
 }
 
 void TfrmMain::BuildTodayPath() {
@@ -57,6 +125,9 @@ void TfrmMain::BuildTodayPath() {
 }
 
 void TfrmMain::ReleaseShotMemory() {
+    // The picture of a grab in flight must stay.
+    if (!m_shotRequests.empty())
+        return;
     // The screen picture and the encoded file are only needed during a shot;
     // between shots far apart their pages go back to the system (8 MB and up
     // to 1 MB at 1920x1080), and the next shot takes them again.
@@ -68,7 +139,7 @@ void TfrmMain::btnCapClick() {
     showMinimized();
     QThread::msleep(10);
     FShotTime = Clock::Now();
+    // The day's folder opens once the picture is in it.
+    m_nextShotOpensFolder = true;
     CaptureScreen();
-    BuildTodayPath();
-    m_platform.shell->Open(FSavePath);
 }

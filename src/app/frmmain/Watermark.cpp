@@ -13,19 +13,26 @@
 #include <QScrollBar>
 
 void TfrmMain::UpdateMarkLayout() {
-    // The shot's canvas takes the watermark font and draws glyphs only.
-    FShotBitmap->font = markFont.ToQFont();
-    FShotBitmap->color = TColorToQColor(markFont.color);
+    LayOutMark(MarkText(FShotTime));
+}
 
+QString TfrmMain::MarkText(const QDateTime& shotTime) const {
     QString datePart;
     QString timePart;
     if (cbMarkDate->currentIndex() != 0)
         datePart = FormatDateTime(cbMarkDate->currentText(), Clock::Now(), m_formats);
     if (cbMarkTime->currentIndex() != 0)
-        timePart = FormatDateTime(cbMarkTime->currentText(), FShotTime, m_formats);
-    FMarkText = AssembleMarkText(
+        timePart = FormatDateTime(cbMarkTime->currentText(), shotTime, m_formats);
+    return AssembleMarkText(
         edtMarkPreText->text(), cbMarkDate->currentIndex() != 0 ? &datePart : nullptr,
         cbMarkTime->currentIndex() != 0 ? &timePart : nullptr, edtMarkSufText->text());
+}
+
+void TfrmMain::LayOutMark(const QString& text) {
+    // The shot's canvas takes the watermark font and draws glyphs only.
+    FShotBitmap->font = markFont.ToQFont();
+    FShotBitmap->color = TColorToQColor(markFont.color);
+    FMarkText = text;
 
     // The extent is measured on the picture the text is drawn on, so the
     // preview, the anchor point and the drawn text agree.
