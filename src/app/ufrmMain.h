@@ -216,6 +216,8 @@ private:
     QString MarkText(const QDateTime& shotTime) const;
     // Places `text` on the screen by the position fields.
     void LayOutMark(const QString& text);
+    // Shows `text` in the preview; returns its extent on the shot.
+    QSize ShowMarkPreview(const QString& text);
     bool ConfirmMsg(const QString& text);
     void LoadSettings();
     void BuildTodayPath();

@@ -77,6 +77,14 @@ void FakeHotkeys::UnregisterAll(quint16 id) {
                held.end());
 }
 
+void FakeHotkeys::TakeBack(int modifiers, int vk, const QString& reason) {
+    held.erase(
+        std::remove_if(held.begin(), held.end(),
+                       [&](const Grab& g) { return g.modifiers == modifiers && g.vk == vk; }),
+        held.end());
+    emit Refused(modifiers, vk, reason);
+}
+
 QList<int> FakeHotkeys::HeldNumbers() const {
     QList<int> numbers;
     for (const Grab& g : held)

@@ -70,13 +70,17 @@ public:
     };
     QList<Grab> held;        // what the program holds now
     QSet<int> takenByOthers; // vk codes another program holds
+    QString reservedNote;
     quint16 IdForName(const QString& name) override;
     void Register(quint16 id, int modifiers, int vk) override;
     void Unregister(quint16 id, int modifiers, int vk) override;
     void UnregisterAll(quint16 id) override;
     // The function-key numbers held under any id, sorted.
     QList<int> HeldNumbers() const;
+    QString ReservedNote() const override { return reservedNote; }
     void Press(int modifiers, int vk) { emit Pressed(modifiers, vk); }
+    // The desktop takes a held combination back, as a portal may.
+    void TakeBack(int modifiers, int vk, const QString& reason);
 };
 
 class FakeAutorun final : public AutorunEntry {

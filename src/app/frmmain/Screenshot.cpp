@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QThread>
 
@@ -61,6 +62,13 @@ void TfrmMain::StartGrab() {
                                  if (alive.expired() || m_shotRequests.empty())
                                      return;
                                  Guard([&] { FinishFrontShot(result); });
+                                 // The fields may have changed meanwhile: the
+                                 // preview shows them, not the shot.
+                                 Guard([this] {
+                                     const QString now = MarkText(FShotTime);
+                                     if (now != lblFullMarkText->text())
+                                         ShowMarkPreview(now);
+                                 });
                                  if (!m_shotRequests.empty())
                                      Guard([this] { StartGrab(); });
                              });

@@ -33,11 +33,7 @@ void TfrmMain::LayOutMark(const QString& text) {
     FShotBitmap->font = markFont.ToQFont();
     FShotBitmap->color = TColorToQColor(markFont.color);
     FMarkText = text;
-
-    // The extent is measured on the picture the text is drawn on, so the
-    // preview, the anchor point and the drawn text agree.
-    lblFullMarkText->setText(FMarkText);
-    const QSize extent = FShotBitmap->TextExtent(FMarkText);
+    const QSize extent = ShowMarkPreview(FMarkText);
 
     // During a shot the picture itself gives the screen's size, which saves a
     // round trip to the display server on the shot path. Between shots the
@@ -49,9 +45,16 @@ void TfrmMain::LayOutMark(const QString& text) {
     FMarkY = anchor.y();
     FMarkX += StrToInt(edtMarkHorPix->text());
     FMarkY += StrToInt(edtMarkVerPix->text());
+}
 
+QSize TfrmMain::ShowMarkPreview(const QString& text) {
+    // The extent is measured on the picture the text is drawn on, so the
+    // preview, the anchor point and the drawn text agree.
+    lblFullMarkText->setText(text);
+    const QSize extent = FShotBitmap->TextExtent(text);
     // The preview scrolls sideways along a text wider than its box.
     lblFullMarkText->resize(extent.width() + 1, extent.height());
+    return extent;
 }
 
 void TfrmMain::edtMarkPreTextChange() {
