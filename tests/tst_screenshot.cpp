@@ -136,6 +136,7 @@ private slots:
     void laterFailureShownOnceAndNextShotRuns();
     void laterManualShotOpensFolderWhenWritten();
     void laterShotAfterWindowWent();
+    void throwingGrabberBlocksNoLaterShot();
     void pointerNotPossibleSaidOnce();
 };
 
@@ -548,6 +549,21 @@ void TestScreenshot::laterShotAfterWindowWent() {
     QCOMPARE(grabber->InFlight(), 0);
     QVERIFY(!QFileInfo::exists(fx.Dir() + QStringLiteral("/2015-12-22")));
     QVERIFY(fx.errors.isEmpty());
+}
+
+void TestScreenshot::throwingGrabberBlocksNoLaterShot() {
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir());
+    fx.fakes.grabber->later = true;
+    fx.fakes.grabber->throws = true;
+    shoot(*w, fx.now);
+    QCOMPARE(fx.errors, QStringList{QStringLiteral("grabber broke")});
+    fx.fakes.grabber->throws = false;
+    shoot(*w, fx.now.addSecs(1));
+    QCOMPARE(fx.fakes.grabber->InFlight(), 1);
+    fx.fakes.grabber->Finish();
+    QCOMPARE(filesIn(fx.Dir() + QStringLiteral("/2015-12-22")),
+             QStringList{name("09", "05", "04", QStringLiteral(".jpg"))});
 }
 
 void TestScreenshot::pointerNotPossibleSaidOnce() {

@@ -30,6 +30,8 @@ QImage FakeGrabber::Picture(QSize size) {
 }
 
 void FakeGrabber::Grab(QImage& target, bool includePointer, Done done) {
+    if (throws)
+        throw AppError(QStringLiteral("grabber broke"));
     m_inFlight.push_back({&target, includePointer, std::move(done)});
     maxInFlight = std::max(maxInFlight, InFlight());
     if (!later)

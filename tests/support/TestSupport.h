@@ -32,6 +32,7 @@ public:
     int releases = 0;
     bool fail = false; // grabs finish with an error
     bool later = false;
+    bool throws = false; // Grab throws instead of reporting, against its contract
     bool canIncludePointer = true;
     int pointerDraws = 0;
     int maxInFlight = 0; // the most grabs ever in flight at once

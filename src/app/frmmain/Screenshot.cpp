@@ -45,15 +45,30 @@ void TfrmMain::StartGrab() {
     // did. One that finishes later is a way in from Qt of its own.
     struct Call {
         bool returned = false;
+        bool abandoned = false;
         std::optional<ScreenGrabber::Result> early;
     };
     const auto call = std::make_shared<Call>();
     const std::weak_ptr<bool> alive = m_alive;
+    // A grabber that throws instead of reporting must not leave its request
+    // at the front, where every later shot would wait behind it.
+    struct DropIfThrown {
+        std::deque<ShotRequest>& requests;
+        Call& call;
+        ~DropIfThrown() {
+            if (!call.returned) {
+                call.abandoned = true;
+                requests.pop_front();
+            }
+        }
+    } dropIfThrown{m_shotRequests, *call};
     // The grabber fills the one picture the shots share; while the screen
     // keeps its size it wraps the same memory every time, and nothing else
     // holds a reference to it, so drawing on it later never copies it.
     m_platform.grabber->Grab(FShotBitmap->image, m_shotRequests.front().includePointer,
                              [this, call, alive](const ScreenGrabber::Result& result) {
+                                 if (call->abandoned)
+                                     return;
                                  if (!call->returned) {
                                      call->early = result;
                                      return;
@@ -123,7 +138,7 @@ void TfrmMain::NotePointerSupport() {
         return;
     m_pointerNoted = true;
     chkIncludeCur->setToolTip(kNoPointer);
-    SetMessage(Message() + QStringLiteral("; ") + kNoPointer);
+    SetMessage(Message().isEmpty() ? kNoPointer : Message() + QStringLiteral("; ") + kNoPointer);
 }
 
 void TfrmMain::BuildTodayPath() {
