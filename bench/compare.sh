@@ -10,6 +10,8 @@ build=$(cd "${1:-$here/../build}" && pwd)
 bench="$build/bench/snapvane_bench"
 shots=${SHOTS:-30}
 runs=${RUNS:-15}
+cmake -S "$here/.." -B "$build" -DSNAPVANE_BENCH=ON >/dev/null
+cmake --build "$build" --target snapvane_bench snapvane >/dev/null
 [ -n "${DISPLAY:-}" ] || { echo "needs DISPLAY (run under scripts/with-display)" >&2; exit 2; }
 [ -x "$bench" ] || { echo "no $bench (bench/run.sh builds it; or configure with -DSNAPVANE_BENCH=ON and build the snapvane_bench target)" >&2; exit 2; }
 

@@ -14,6 +14,8 @@ cmake -S "$root" -B "$build" "${generator[@]}" -DSNAPVANE_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target snapvane snapvane_bench
 build=$(cd "$build" && pwd)
 display="$root/scripts/with-display"
+cmake -S "$root" -B "$build" -DSNAPVANE_BENCH=ON >/dev/null
+cmake --build "$build" --target snapvane_bench snapvane >/dev/null
 
 for size in 1920x1080 3840x2160; do
     echo "=== $size ==="

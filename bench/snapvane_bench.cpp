@@ -392,18 +392,22 @@ int ShowPicture() {
 class TimedGrabber final : public ScreenGrabber {
 public:
     explicit TimedGrabber(std::unique_ptr<ScreenGrabber> inner) : m_inner(std::move(inner)) {}
-    // The queries the shot makes itself (for the pointer's origin and the
-    // watermark's anchor); the grab's own query is part of the grab.
+    // The queries the shot makes itself (for the watermark's anchor); the
+    // grab's own query is part of the grab.
     QRect PrimaryRect() override {
         const Clock::time_point start = Clock::now();
         const QRect r = m_inner->PrimaryRect();
         rectMs += MsSince(start);
         return r;
     }
-    void Grab(QImage& target) override {
+    bool CanIncludePointer() const override { return m_inner->CanIncludePointer(); }
+    // The X11 grab finishes before it returns, the pointer drawn in.
+    void Grab(QImage& target, bool includePointer, Done done) override {
         const Clock::time_point start = Clock::now();
-        m_inner->Grab(target);
-        grabMs = MsSince(start);
+        m_inner->Grab(target, includePointer, [this, start, done](const Result& result) {
+            grabMs = MsSince(start);
+            done(result);
+        });
     }
     void ReleaseMemory(QImage& target) override { m_inner->ReleaseMemory(target); }
     double grabMs = 0;
@@ -411,20 +415,6 @@ public:
 
 private:
     std::unique_ptr<ScreenGrabber> m_inner;
-};
-
-class TimedPointer final : public PointerSource {
-public:
-    explicit TimedPointer(std::unique_ptr<PointerSource> inner) : m_inner(std::move(inner)) {}
-    void DrawPointer(QImage& shot, QPoint origin) override {
-        const Clock::time_point start = Clock::now();
-        m_inner->DrawPointer(shot, origin);
-        pointerMs = MsSince(start);
-    }
-    double pointerMs = 0;
-
-private:
-    std::unique_ptr<PointerSource> m_inner;
 };
 
 struct Options {
@@ -487,9 +477,7 @@ int RunBenchmark(const Options& opt) {
 
     Platform platform = CreatePlatform();
     auto* grabber = new TimedGrabber(std::move(platform.grabber));
-    auto* pointer = new TimedPointer(std::move(platform.pointer));
     platform.grabber.reset(grabber);
-    platform.pointer.reset(pointer);
     TfrmMain w(std::move(platform));
     w.showMinimized();
     for (int i = 0; i < 20; ++i) {
@@ -502,7 +490,6 @@ int RunBenchmark(const Options& opt) {
     auto shoot = [&](bool distinct) {
         TfrmMainTestAccess::SetShotTime(w, distinct ? base.addSecs(serial++) : base);
         grabber->rectMs = 0;
-        pointer->pointerMs = 0;
         TfrmMainTestAccess::CaptureScreen(w);
     };
 
@@ -515,7 +502,6 @@ int RunBenchmark(const Options& opt) {
     // The whole shot, as the program takes it.
     std::vector<double> whole;
     std::vector<double> grab;
-    std::vector<double> pointerDraw;
     std::vector<double> rects;
     const pid_t xserver = XServerPid();
     const double cpu0 = ProcessCpuMs();
@@ -526,7 +512,6 @@ int RunBenchmark(const Options& opt) {
         shoot(true);
         whole.push_back(MsSince(start));
         grab.push_back(grabber->grabMs);
-        pointerDraw.push_back(pointer->pointerMs);
         rects.push_back(grabber->rectMs);
     }
     const double faultsPerShot = double(MinorFaults() - faults0) / opt.shots;
@@ -576,9 +561,8 @@ int RunBenchmark(const Options& opt) {
                 "pictures of %.0f KiB\n",
                 size.width(), size.height(), opt.quality, opt.shots, double(fileBytes) / 1024.0);
     std::printf("  %-34s %8s\n", "stage", "median");
-    std::printf("  %-34s %7.2f ms\n", "grab (MIT-SHM)", Median(grab));
-    std::printf("  %-34s %7.2f ms\n", "pointer (XFixes)", Median(pointerDraw));
-    std::printf("  %-34s %7.2f ms\n", "rectangle queries (pointer, mark)", Median(rects));
+    std::printf("  %-34s %7.2f ms\n", "grab (MIT-SHM) + pointer (XFixes)", Median(grab));
+    std::printf("  %-34s %7.2f ms\n", "rectangle queries (mark)", Median(rects));
     std::printf("  %-34s %7.2f ms\n", "watermark (layout + text)", Median(watermark));
     std::printf("  %-34s %7.2f ms\n", "encode (libjpeg-turbo)", encodeMs);
     std::printf("  %-34s %7.2f ms\n", "write (temporary file + rename)", Median(write));

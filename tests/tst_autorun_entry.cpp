@@ -2,7 +2,7 @@
 // line starts exactly the given executable whatever the path holds.
 
 #include "common/AppError.h"
-#include "desktop/x11/XdgAutorunEntry.h"
+#include "desktop/xdg/XdgAutorunEntry.h"
 #include "support/EnvVar.h"
 #include "support/FileSizeLimit.h"
 

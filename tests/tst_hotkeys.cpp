@@ -50,6 +50,7 @@ private slots:
     void applying();
     void heldElsewhereIsAFailure();
     void refusedWriteIsAFailure();
+    void desktopTakesKeyBack();
     void steppingKeepsOnlyTheFieldsKeys();
     void presses_data();
     void presses();
@@ -165,6 +166,23 @@ void TestHotkeys::heldElsewhereIsAFailure() {
     QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("6"));
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{4, 6}));
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+}
+
+void TestHotkeys::desktopTakesKeyBack() {
+    WindowFixture fx;
+    auto w = window(fx);
+    QVERIFY(w->lblHotKeyNote->isHidden());
+    fx.fakes.hotkeys->reservedNote = QStringLiteral("桌面保留 Ctrl+F1 至 Ctrl+F4");
+    fx.fakes.hotkeys->TakeBack(Ctrl, VkF(4), QStringLiteral("桌面保留了 Ctrl+F4"));
+    QCOMPARE(w->Message(), QStringLiteral("设置设置失败: 桌面保留了 Ctrl+F4"));
+    QCOMPARE(w->lblHotKeyNote->text(), fx.fakes.hotkeys->reservedNote);
+    QVERIFY(!w->lblHotKeyNote->isHidden());
+    QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), QList<int>{3});
+    QVERIFY(fx.errors.isEmpty());
+    // Not counted as held: applying the field again asks the desktop again.
+    TypeInto(w->edtHotKeyCapture, QStringLiteral("4"));
+    QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{3, 4}));
+    QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
 }
 
 void TestHotkeys::refusedWriteIsAFailure() {

@@ -1,3 +1,4 @@
+#include "desktop/UserFolders.h"
 #include "settings/IniHelper.h"
 #include "support/EnvVar.h"
 #include "support/TestFiles.h"
@@ -130,7 +131,7 @@ void tst_IniHelper::locationBesideExecutable() {
     SetConfigFilePathForTests(QString());
     // The test runs from its build folder, which is writable.
     QCOMPARE(ConfigFilePath(), QDir(QCoreApplication::applicationDirPath()).filePath("Config.ini"));
-    QCOMPARE(ConfigFilePathIn(m_dir.path()), m_dir.path() + "/Config.ini");
+    QCOMPARE(ConfigFilePathIn(m_dir.path(), "/srv/conf"), m_dir.path() + "/Config.ini");
 }
 
 void tst_IniHelper::locationInUserConfigFolder_data() {
@@ -151,14 +152,14 @@ void tst_IniHelper::locationInUserConfigFolder() {
     QFETCH(QString, expected);
     EnvVar env("XDG_CONFIG_HOME", set, xdgConfigHome);
     // Folders that cannot take a file: absent, and a file in place of a folder.
-    QCOMPARE(ConfigFilePathIn(m_dir.filePath("no-such-folder")), expected);
+    QCOMPARE(ConfigFilePathIn(m_dir.filePath("no-such-folder"), UserConfigFolder()), expected);
     const QString blocker = m_dir.filePath("blocker-file");
     WriteAll(blocker, "x");
-    QCOMPARE(ConfigFilePathIn(blocker), expected);
+    QCOMPARE(ConfigFilePathIn(blocker, UserConfigFolder()), expected);
     // An installed program's folder, even when root may write there.
-    QCOMPARE(ConfigFilePathIn("/usr/bin"), expected);
-    QCOMPARE(ConfigFilePathIn("/usr/local/bin/"), expected);
-    QCOMPARE(ConfigFilePathIn("/opt/snapvane"), expected);
+    QCOMPARE(ConfigFilePathIn("/usr/bin", UserConfigFolder()), expected);
+    QCOMPARE(ConfigFilePathIn("/usr/local/bin/", UserConfigFolder()), expected);
+    QCOMPARE(ConfigFilePathIn("/opt/snapvane", UserConfigFolder()), expected);
     QVERIFY(!IsSystemProgramFolder("/usrlocal/bin"));
 }
 

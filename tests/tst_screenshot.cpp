@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +27,8 @@ struct TfrmMainTestAccess {
     static QPoint Mark(TfrmMain& w) { return {w.FMarkX, w.FMarkY}; }
     static std::size_t JpegSize(TfrmMain& w) { return w.FJpeg->Size(); }
     static QSize MarkExtent(TfrmMain& w) { return w.FShotBitmap->TextExtent(w.FMarkText); }
+    static QString MarkText(TfrmMain& w) { return w.FMarkText; }
+    static void Close(TfrmMain& w) { w.FormClose(); }
 };
 
 namespace {
@@ -127,6 +131,13 @@ private slots:
     void manualShotThatFailsOpensNothing();
     void pointerOnlyWhenAsked_data();
     void pointerOnlyWhenAsked();
+    void laterShotKeepsItsMoment();
+    void laterShotsWaitTheirTurn();
+    void laterFailureShownOnceAndNextShotRuns();
+    void laterManualShotOpensFolderWhenWritten();
+    void laterShotAfterWindowWent();
+    void throwingGrabberBlocksNoLaterShot();
+    void pointerNotPossibleSaidOnce();
 };
 
 void TestScreenshot::nameFolderAndContent_data() {
@@ -429,7 +440,148 @@ void TestScreenshot::pointerOnlyWhenAsked() {
     QCOMPARE(w->chkIncludeCur->isChecked(), draws == 1);
     shoot(*w, fx.now);
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
-    QCOMPARE(fx.fakes.pointer->draws, draws);
+    QCOMPARE(fx.fakes.grabber->pointerDraws, draws);
+}
+
+void TestScreenshot::laterShotKeepsItsMoment() {
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir(),
+                    {QStringLiteral("MarkPreText=before"), QStringLiteral("MarkDate=0"),
+                     QStringLiteral("MarkTime=1"), QStringLiteral("PicQuality=40")});
+    fx.fakes.grabber->later = true;
+    const QDateTime stamp = fx.now;
+    shoot(*w, stamp);
+    QCOMPARE(fx.fakes.grabber->InFlight(), 1);
+    const QString folder = fx.Dir() + QStringLiteral("/2015-12-22");
+    QVERIFY(!QFileInfo::exists(folder));
+
+    // While the screen is on its way the window answers: the fields change,
+    // the clock moves on, the clock display ticks.
+    fx.now = stamp.addSecs(7);
+    TypeInto(w->edtMarkPreText, QStringLiteral("after"));
+    TypeInto(w->edtPicQuality, QStringLiteral("95"));
+    w->Guard([&] { w->tmrTimeTimer(); });
+    QCOMPARE(StoredSetting("MarkPreText"), QStringLiteral("after"));
+    QVERIFY(w->lblFullMarkText->text().startsWith(QStringLiteral("after ")));
+
+    fx.fakes.grabber->Finish();
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    // The name, the watermark and the quality of the moment it was asked for.
+    QCOMPARE(filesIn(folder), QStringList{name("09", "05", "03", QStringLiteral(".jpg"))});
+    QCOMPARE(TfrmMainTestAccess::MarkText(*w), QStringLiteral("before 09:05:03 "));
+    // The preview goes on showing the fields.
+    QCOMPARE(w->lblFullMarkText->text(), QStringLiteral("after 09:05:03 "));
+    const qint64 atFortyBytes =
+        QFileInfo(folder + QLatin1Char('/') + name("09", "05", "03", QStringLiteral(".jpg")))
+            .size();
+    shoot(*w, stamp.addSecs(1));
+    fx.fakes.grabber->Finish();
+    const qint64 atNinetyFiveBytes =
+        QFileInfo(folder + QLatin1Char('/') + name("09", "05", "04", QStringLiteral(".jpg")))
+            .size();
+    QVERIFY2(atFortyBytes < atNinetyFiveBytes,
+             qPrintable(QStringLiteral("%1 %2").arg(atFortyBytes).arg(atNinetyFiveBytes)));
+    QCOMPARE(w->Message(), QStringLiteral(" 截屏成功 (时间: 09:05:10)"));
+}
+
+void TestScreenshot::laterShotsWaitTheirTurn() {
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir(), {QStringLiteral("MarkDate=0"), QStringLiteral("MarkTime=1")});
+    fx.fakes.grabber->later = true;
+    shoot(*w, fx.now);
+    shoot(*w, fx.now.addSecs(5));
+    // The second waits: never two grabs at once.
+    QCOMPARE(fx.fakes.grabber->InFlight(), 1);
+    fx.fakes.grabber->Finish();
+    QCOMPARE(fx.fakes.grabber->InFlight(), 1);
+    fx.fakes.grabber->Finish();
+    QCOMPARE(fx.fakes.grabber->InFlight(), 0);
+    QCOMPARE(fx.fakes.grabber->maxInFlight, 1);
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    // Each keeps its own stamp, in its name and in its watermark.
+    QCOMPARE(filesIn(fx.Dir() + QStringLiteral("/2015-12-22")),
+             (QStringList{name("09", "05", "03", QStringLiteral(".jpg")),
+                          name("09", "05", "08", QStringLiteral(".jpg"))}));
+    QCOMPARE(TfrmMainTestAccess::MarkText(*w), QStringLiteral(" 09:05:08 "));
+}
+
+void TestScreenshot::laterFailureShownOnceAndNextShotRuns() {
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir());
+    fx.fakes.grabber->later = true;
+    shoot(*w, fx.now);
+    shoot(*w, fx.now.addSecs(1));
+    // Nothing fails while the request is made.
+    QVERIFY(fx.errors.isEmpty());
+    fx.fakes.grabber->fail = true;
+    fx.fakes.grabber->Finish();
+    QCOMPARE(fx.errors, QStringList{QStringLiteral("screen not readable")});
+    fx.fakes.grabber->fail = false;
+    fx.fakes.grabber->Finish();
+    QCOMPARE(fx.errors, QStringList{QStringLiteral("screen not readable")});
+    QCOMPARE(filesIn(fx.Dir() + QStringLiteral("/2015-12-22")),
+             QStringList{name("09", "05", "04", QStringLiteral(".jpg"))});
+}
+
+void TestScreenshot::laterManualShotOpensFolderWhenWritten() {
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir());
+    fx.fakes.grabber->later = true;
+    w->Guard([&] { w->btnCapClick(); });
+    QVERIFY(fx.fakes.shell->opened.isEmpty());
+    fx.fakes.grabber->Finish();
+    const QString folder = fx.Dir() + QStringLiteral("/2015-12-22");
+    QCOMPARE(fx.fakes.shell->opened, QStringList{folder + QLatin1Char('/')});
+    QCOMPARE(filesIn(folder), QStringList{name("09", "05", "03", QStringLiteral(".jpg"))});
+}
+
+void TestScreenshot::laterShotAfterWindowWent() {
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir());
+    FakeGrabber* grabber = fx.fakes.grabber;
+    grabber->later = true;
+    shoot(*w, fx.now);
+    shoot(*w, fx.now.addSecs(1));
+    // Closed with a grab in flight: the picture it fills stays, nothing is
+    // written and the waiting request is dropped.
+    TfrmMainTestAccess::Close(*w);
+    grabber->Finish();
+    QCOMPARE(grabber->InFlight(), 0);
+    QVERIFY(!QFileInfo::exists(fx.Dir() + QStringLiteral("/2015-12-22")));
+    QVERIFY(fx.errors.isEmpty());
+}
+
+void TestScreenshot::throwingGrabberBlocksNoLaterShot() {
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir());
+    fx.fakes.grabber->later = true;
+    fx.fakes.grabber->throws = true;
+    shoot(*w, fx.now);
+    QCOMPARE(fx.errors, QStringList{QStringLiteral("grabber broke")});
+    fx.fakes.grabber->throws = false;
+    shoot(*w, fx.now.addSecs(1));
+    QCOMPARE(fx.fakes.grabber->InFlight(), 1);
+    fx.fakes.grabber->Finish();
+    QCOMPARE(filesIn(fx.Dir() + QStringLiteral("/2015-12-22")),
+             QStringList{name("09", "05", "04", QStringLiteral(".jpg"))});
+}
+
+void TestScreenshot::pointerNotPossibleSaidOnce() {
+    WindowFixture fx;
+    fx.WriteConfig({QStringLiteral("RootSavePath=") + fx.Dir(), QStringLiteral("IncludeCur=True"),
+                    QStringLiteral("AutoCapture=False")});
+    // The grabber's answer is known once the window is built; the fixture
+    // builds both, so the note comes with the first shot that asks for it.
+    auto w = fx.MakeWindow();
+    fx.fakes.grabber->canIncludePointer = false;
+    const QString note = QStringLiteral("此桌面上的截屏方式无法包含鼠标指针");
+    shoot(*w, fx.now);
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    QCOMPARE(fx.fakes.grabber->pointerDraws, 0);
+    QCOMPARE(w->Message(), QStringLiteral(" 截屏成功 (时间: 09:05:03); ") + note);
+    QCOMPARE(w->chkIncludeCur->toolTip(), note);
+    shoot(*w, fx.now.addSecs(1));
+    QCOMPARE(w->Message(), QStringLiteral(" 截屏成功 (时间: 09:05:03)"));
 }
 
 QTEST_MAIN(TestScreenshot)

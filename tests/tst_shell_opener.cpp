@@ -1,8 +1,8 @@
 // The folder opener runs the desktop's xdg-open with the folder as its one
 // argument; a stub xdg-open first on PATH records what it was given.
 
-#include "desktop/OwnEnvironment.h"
-#include "desktop/x11/XdgShellOpener.h"
+#include "desktop/xdg/OwnEnvironment.h"
+#include "desktop/xdg/XdgShellOpener.h"
 
 #include <QDir>
 #include <QFile>

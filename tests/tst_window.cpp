@@ -288,7 +288,6 @@ void TestWindow::refusedAutorunEndsLoading() {
     auto w = std::make_unique<TfrmMain>(
         [&] {
             p.grabber = std::make_unique<FakeGrabber>();
-            p.pointer = std::make_unique<FakePointer>();
             p.hotkeys = std::make_unique<FakeHotkeys>();
             p.autorun = std::move(autorun);
             p.shell = std::make_unique<FakeShell>();

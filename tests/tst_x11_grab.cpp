@@ -13,10 +13,24 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <unistd.h>
 #include <xcb/randr.h>
 
 namespace {
+
+// One X11 grab, which finishes before Grab returns; a failure is thrown as
+// the window throws it.
+ScreenGrabber::Result GrabNow(ScreenGrabber& grabber, QImage& image, bool pointer = false) {
+    std::optional<ScreenGrabber::Result> result;
+    grabber.Grab(image, pointer, [&](const ScreenGrabber::Result& r) { result = r; });
+    if (!result)
+        throw std::logic_error("the X11 grab did not finish before it returned");
+    if (!result->error.isEmpty())
+        throw AppError(result->error);
+    return *result;
+}
 
 // Another client of the same server that also lays out monitors; what it
 // changed is undone when it goes.
@@ -138,7 +152,7 @@ private slots:
     void withoutX11GrabThrows() {
         X11ScreenGrabber grabber;
         QImage image;
-        QVERIFY_THROWS_EXCEPTION(AppError, grabber.Grab(image));
+        QVERIFY_THROWS_EXCEPTION(AppError, GrabNow(grabber, image));
         QVERIFY_THROWS_EXCEPTION(AppError, grabber.PrimaryRect());
         X11PointerSource pointer;
         QVERIFY_THROWS_EXCEPTION(AppError, pointer.DrawPointer(image, QPoint()));
@@ -179,7 +193,7 @@ private slots:
 
         X11ScreenGrabber grabber(transport);
         QImage image;
-        grabber.Grab(image);
+        GrabNow(grabber, image);
         QCOMPARE(image.size(), QSize(640, 480));
         QCOMPARE(image.format(), QImage::Format_RGB32);
         QCOMPARE(Rgb(image, 20, 20), QRgb(0xC08040));
@@ -191,7 +205,7 @@ private slots:
 
         // The next shot shows the screen as it is now.
         m_other->Recolour(block, 0x10E0A0);
-        grabber.Grab(image);
+        GrabNow(grabber, image);
         QCOMPARE(Rgb(image, 20, 20), QRgb(0x10E0A0));
     }
 
@@ -202,11 +216,11 @@ private slots:
         const xcb_window_t block = m_other->Paint(QRect(10, 10, 50, 50), 0x112233);
         auto grabber = std::make_unique<X11ScreenGrabber>();
         QImage image;
-        grabber->Grab(image);
+        GrabNow(*grabber, image);
         const uchar* pixels = image.constBits();
         m_other->Recolour(block, 0x445566);
-        grabber->Grab(image);
-        grabber->Grab(image);
+        GrabNow(*grabber, image);
+        GrabNow(*grabber, image);
         QCOMPARE(image.constBits(), pixels);
         QCOMPARE(Rgb(image, 20, 20), QRgb(0x445566));
         QCOMPARE(OwnSegments().count, before + 1);
@@ -215,7 +229,7 @@ private slots:
         // readable, and its segment goes once nothing uses it.
         QImage kept = image;
         QVERIFY(m_other->SetMonitor(QRect(0, 0, 320, 240), true));
-        grabber->Grab(image);
+        GrabNow(*grabber, image);
         QCOMPARE(image.size(), QSize(320, 240));
         QCOMPARE(Rgb(kept, 20, 20), QRgb(0x445566));
         kept = QImage();
@@ -224,7 +238,7 @@ private slots:
 
         // The grabber's end leaves the last picture readable, then frees all.
         m_other->Recolour(block, 0x778899);
-        grabber->Grab(image);
+        GrabNow(*grabber, image);
         grabber.reset();
         QCOMPARE(Rgb(image, 20, 20), QRgb(0x778899));
         image = QImage();
@@ -239,7 +253,7 @@ private slots:
         const xcb_window_t block = m_other->Paint(QRect(10, 10, 50, 50), 0x112233);
         X11ScreenGrabber grabber(transport);
         QImage image;
-        grabber.Grab(image);
+        GrabNow(grabber, image);
         const qint64 bytes = 640 * 480 * 4;
         const bool shared = transport == X11ScreenGrabber::Transport::Auto;
         if (shared)
@@ -254,7 +268,7 @@ private slots:
         }
 
         m_other->Recolour(block, 0x445566);
-        grabber.Grab(image);
+        GrabNow(grabber, image);
         QCOMPARE(image.size(), QSize(640, 480));
         QCOMPARE(Rgb(image, 20, 20), QRgb(0x445566));
         if (shared)

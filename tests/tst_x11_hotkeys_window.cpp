@@ -63,7 +63,6 @@ class TestX11HotkeysWindow : public QObject {
         auto grabber = std::make_unique<FakeGrabber>();
         m_grabber = grabber.get();
         p.grabber = std::move(grabber);
-        p.pointer = std::make_unique<FakePointer>();
         p.hotkeys = std::make_unique<X11HotkeyService>();
         p.autorun = std::make_unique<FakeAutorun>();
         p.shell = std::make_unique<FakeShell>();

@@ -2,7 +2,7 @@
 // the centring of the countdown numeral.
 #include "app/ufrmMain.h"
 
-#include "desktop/Clock.h"
+#include "common/Clock.h"
 #include "ui/StatusPanel.h"
 
 #include <QLabel>

@@ -75,7 +75,10 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // A grab that finishes while the members go finds no window.
+    m_alive.reset();
+}
 
 void TfrmMain::ConnectHandlers() {
     using Handler = void (TfrmMain::*)();
@@ -147,6 +150,10 @@ void TfrmMain::ConnectHandlers() {
     if (m_platform.hotkeys) {
         connect(m_platform.hotkeys.get(), &HotkeyService::Pressed, this,
                 [this](int modifiers, int vk) { Guard([=] { WMHotKey(modifiers, vk); }); });
+        connect(m_platform.hotkeys.get(), &HotkeyService::Refused, this,
+                [this](int modifiers, int vk, const QString& reason) {
+                    Guard([&] { HotKeyRefused(modifiers, vk, reason); });
+                });
     }
 }
 
@@ -169,6 +176,8 @@ void TfrmMain::FormCreate() {
     Guard([this] { ApplyHotKey(QStringLiteral("HotKeyShow"), edtHotKeyShow, edtHotKeyCapture); });
     Guard(
         [this] { ApplyHotKey(QStringLiteral("HotKeyCapture"), edtHotKeyCapture, edtHotKeyShow); });
+    ShowHotKeyNote();
+    NotePointerSupport();
 }
 
 void TfrmMain::FormClose() {
@@ -179,7 +188,12 @@ void TfrmMain::FormClose() {
         m_platform.hotkeys->UnregisterAll(
             m_platform.hotkeys->IdForName(QStringLiteral("HotKeyCapture")));
     }
-    FShotBitmap.reset();
+    // A grab in flight still fills the picture: it stays, and nothing is
+    // written when it arrives.
+    const bool grabInFlight = !m_shotRequests.empty();
+    m_shotRequests.clear();
+    if (!grabInFlight)
+        FShotBitmap.reset();
     FJpeg.reset();
 }
 

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -108,6 +109,7 @@ public:
     QLabel* sLabel11 = nullptr;
     QLineEdit* edtHotKeyCapture = nullptr;
     UpDown* udHotKeyCapture = nullptr;
+    QLabel* lblHotKeyNote = nullptr; // what the desktop keeps; hidden when nothing
 
     // tab 5
     QLabel* sLabel18 = nullptr;
@@ -189,6 +191,8 @@ public slots:
     void ActivateCommand();
     void ShotCommand();
     void ToggleCommand();
+    // The desktop refused a combination, or took one back.
+    void HotKeyRefused(int modifiers, int vk, const QString& reason);
     // autorun, formats, trim
     void ckbSysAutorunClick();
     void tmrClearMemoryTimer();
@@ -210,7 +214,16 @@ protected:
 private:
     // ---- private operations ----
     void CaptureScreen();
+    void StartGrab();
+    void FinishFrontShot(const ScreenGrabber::Result& result);
+    void NotePointerSupport();
     void UpdateMarkLayout();
+    // The watermark's text for a shot stamped `shotTime`, from the fields.
+    QString MarkText(const QDateTime& shotTime) const;
+    // Places `text` on the screen by the position fields.
+    void LayOutMark(const QString& text);
+    // Shows `text` in the preview; returns its extent on the shot.
+    QSize ShowMarkPreview(const QString& text);
     bool ConfirmMsg(const QString& text);
     void LoadSettings();
     void BuildTodayPath();
@@ -219,6 +232,8 @@ private:
     void StartCountdown();
     void ApplyHotKey(const QString& keyName, QLineEdit* edit, QLineEdit* otherEdit);
     void ToggleMainWindow();
+    // Shows what the desktop says of the combinations it keeps.
+    void ShowHotKeyNote();
     void ApplyAutorun();
     void ReadLocaleFormats();
     void SetLocaleFormats();
@@ -227,6 +242,17 @@ private:
     // The fifth tab's picture, decoded on first need.
     void LoadPromptPicture();
     void ConnectHandlers();
+
+    // What a shot keeps of the moment it was asked for (a tick, the button,
+    // a hotkey); the screen itself may arrive later.
+    struct ShotRequest {
+        QDateTime stamp;
+        QString fileName;
+        QString markText;
+        QString quality; // the quality field's text
+        bool includePointer = false;
+        bool openFolder = false; // the manual shot opens the day's folder
+    };
 
     // ---- state ----
     quint16 FHotKeyAtom = 0;
@@ -256,4 +282,11 @@ private:
     // Function-key number each hotkey name holds now (0: none).
     QHash<QString, int> m_heldHotKeys;
     bool m_closing = false;
+    // Shots asked for and not yet written; the front one's grab is in flight.
+    std::deque<ShotRequest> m_shotRequests;
+    bool m_nextShotOpensFolder = false;
+    // Said once that pictures here cannot show the pointer.
+    bool m_pointerNoted = false;
+    // Expires with the window: a grab finishing after it does nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

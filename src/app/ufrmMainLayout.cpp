@@ -279,6 +279,10 @@ void TfrmMain::BuildLayout() {
     // drawn here: spread them so "键" clears the up-down.
     for (QLabel* l : {sLabel12, sLabel11})
         clearBlankRun(l, udHotKeyShow->geometry().right() + 4);
+    lblHotKeyNote = label(sTabSheet4, "lblHotKeyNote", QString(), 57, 185, 354, 48);
+    lblHotKeyNote->setWordWrap(true);
+    lblHotKeyNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblHotKeyNote->hide();
 
     // tab 5
     // Five lines in 80 pixels: CJK faces on Linux carry a taller line than

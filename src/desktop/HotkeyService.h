@@ -27,8 +27,14 @@ public:
     virtual void Unregister(quint16 id, int modifiers, int vk) = 0;
     // Releases every combination taken for `id`.
     virtual void UnregisterAll(quint16 id) = 0;
+    // A sentence about combinations the desktop keeps for itself and never
+    // passes on; empty when there are none to tell.
+    virtual QString ReservedNote() const { return {}; }
 
 signals:
     // One press of a held combination, on the user-interface thread.
     void Pressed(int modifiers, int vk);
+    // The desktop refused a combination after Register returned, or took one
+    // back later; `reason` is in words for the user.
+    void Refused(int modifiers, int vk, const QString& reason);
 };

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <exception>
 
@@ -16,12 +17,9 @@ QString& testPath() {
     return path;
 }
 
-QString configHome() {
-    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return xdg;
-    return QDir::homePath() + QStringLiteral("/.config");
+QString& userConfigFolder() {
+    static QString folder;
+    return folder;
 }
 
 // Errors of any kind while the file is made or used turn into the
@@ -46,20 +44,29 @@ bool IsSystemProgramFolder(const QString& appDir) {
     return false;
 }
 
-QString ConfigFilePathIn(const QString& appDir) {
+QString ConfigFilePathIn(const QString& appDir, const QString& userConfigFolder) {
     // QFileInfo::isWritable() asks the system (access W_OK), so a read-only
     // mount counts as not writable as well. An installed program keeps its
     // settings with the user even when root could write beside it.
     const QFileInfo dir(appDir);
     if (dir.isDir() && dir.isWritable() && !IsSystemProgramFolder(appDir))
         return QDir(appDir).filePath(QStringLiteral("Config.ini"));
-    return configHome() + QStringLiteral("/snapvane/Config.ini");
+    return userConfigFolder + QStringLiteral("/snapvane/Config.ini");
 }
 
 QString ConfigFilePath() {
     if (!testPath().isEmpty())
         return testPath();
-    return ConfigFilePathIn(QCoreApplication::applicationDirPath());
+    // Qt's own idea of the folder serves until the platform layer said it.
+    const QString folder =
+        userConfigFolder().isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            : userConfigFolder();
+    return ConfigFilePathIn(QCoreApplication::applicationDirPath(), folder);
+}
+
+void SetUserConfigFolder(const QString& folder) {
+    userConfigFolder() = folder;
 }
 
 void SetConfigFilePathForTests(const QString& path) {

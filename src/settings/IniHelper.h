@@ -6,7 +6,7 @@
 // opens it, reads or writes one value and closes it again.
 //
 // Location: next to the executable when that folder is writable, otherwise
-// $XDG_CONFIG_HOME/snapvane/Config.ini (default ~/.config/snapvane).
+// snapvane/Config.ini in the user's configuration folder.
 QString ReadIniString(const QString& section, const QString& key, const QString& def);
 // The stored number by the integer reading rule; `def` when the key is
 // absent or its text is no number; -1 when the file cannot be read.
@@ -18,7 +18,10 @@ bool WriteIniInteger(const QString& section, const QString& key, int value);
 // The settings file's full path as the four operations use it.
 QString ConfigFilePath();
 // The location rule for an executable in `appDir`.
-QString ConfigFilePathIn(const QString& appDir);
+QString ConfigFilePathIn(const QString& appDir, const QString& userConfigFolder);
+// Where the user's configuration folder is; the platform layer knows it. Set
+// once at start-up.
+void SetUserConfigFolder(const QString& folder);
 // Folders that hold installed programs (/usr, /opt, /bin, ...): their
 // settings never go beside the executable.
 bool IsSystemProgramFolder(const QString& appDir);

@@ -3,13 +3,14 @@
 #include "app/ErrorGuard.h"
 #include "app/ufrmMain.h"
 #include "common/AppError.h"
-#include "desktop/Clock.h"
+#include "common/Clock.h"
 #include "settings/IniHelper.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTest>
 #include <algorithm>
 
 QImage FakeGrabber::Picture(QSize size) {
@@ -28,12 +29,33 @@ QImage FakeGrabber::Picture(QSize size) {
     return img;
 }
 
-void FakeGrabber::Grab(QImage& target) {
-    if (fail)
-        throw AppError(QStringLiteral("screen not readable"));
-    ++grabs;
-    // A fresh copy each time, as a real screen shows no earlier watermark.
-    target = Picture(rect.size());
+void FakeGrabber::Grab(QImage& target, bool includePointer, Done done) {
+    if (throws)
+        throw AppError(QStringLiteral("grabber broke"));
+    m_inFlight.push_back({&target, includePointer, std::move(done)});
+    maxInFlight = std::max(maxInFlight, InFlight());
+    if (!later)
+        Finish();
+}
+
+void FakeGrabber::Finish() {
+    QVERIFY2(!m_inFlight.empty(), "no grab in flight");
+    const Pending p = std::move(m_inFlight.front());
+    m_inFlight.pop_front();
+    Result result;
+    if (fail) {
+        result.error = QStringLiteral("screen not readable");
+    } else {
+        ++grabs;
+        // A fresh copy each time, as a real screen shows no earlier watermark.
+        *p.target = Picture(rect.size());
+        result.image = p.target;
+        if (p.includePointer && canIncludePointer) {
+            ++pointerDraws;
+            result.pointerDrawn = true;
+        }
+    }
+    p.done(result);
 }
 
 quint16 FakeHotkeys::IdForName(const QString& name) {
@@ -55,6 +77,14 @@ void FakeHotkeys::Unregister(quint16 id, int modifiers, int vk) {
 void FakeHotkeys::UnregisterAll(quint16 id) {
     held.erase(std::remove_if(held.begin(), held.end(), [id](const Grab& g) { return g.id == id; }),
                held.end());
+}
+
+void FakeHotkeys::TakeBack(int modifiers, int vk, const QString& reason) {
+    held.erase(
+        std::remove_if(held.begin(), held.end(),
+                       [&](const Grab& g) { return g.modifiers == modifiers && g.vk == vk; }),
+        held.end());
+    emit Refused(modifiers, vk, reason);
 }
 
 QList<int> FakeHotkeys::HeldNumbers() const {
@@ -90,7 +120,8 @@ std::optional<TColor> FakeDialogs::PickColor(QWidget*, TColor) {
 std::optional<MarkFont> FakeDialogs::PickFont(QWidget*, const MarkFont&) {
     if (fonts.empty())
         return std::nullopt;
-    auto f = fonts.front();
+    std::optional<MarkFont> f;
+    f.swap(fonts.front());
     fonts.pop_front();
     return f;
 }
@@ -140,15 +171,12 @@ QByteArray WindowFixture::ConfigBytes() const {
 std::unique_ptr<TfrmMain> WindowFixture::MakeWindow() {
     Platform p;
     auto grabber = std::make_unique<FakeGrabber>();
-    auto pointer = std::make_unique<FakePointer>();
     auto hotkeys = std::make_unique<FakeHotkeys>();
     auto autorun = std::make_unique<FakeAutorun>();
     auto shell = std::make_unique<FakeShell>();
     auto dialogs = std::make_unique<FakeDialogs>();
-    fakes = {grabber.get(), pointer.get(), hotkeys.get(),
-             autorun.get(), shell.get(),   dialogs.get()};
+    fakes = {grabber.get(), hotkeys.get(), autorun.get(), shell.get(), dialogs.get()};
     p.grabber = std::move(grabber);
-    p.pointer = std::move(pointer);
     p.hotkeys = std::move(hotkeys);
     p.autorun = std::move(autorun);
     p.shell = std::move(shell);

@@ -22,27 +22,41 @@
 class QLineEdit;
 class TfrmMain;
 
-// A screen of a fixed size holding a known picture.
+// A screen of a fixed size holding a known picture. Its grabs finish before
+// Grab returns, as X11's do, or, with `later`, when the test calls Finish(),
+// as a compositor's or a portal's do.
 class FakeGrabber final : public ScreenGrabber {
 public:
     QRect rect{0, 0, 1920, 1080};
-    int grabs = 0;
+    int grabs = 0; // pictures delivered
     int releases = 0;
-    bool fail = false;
+    bool fail = false; // grabs finish with an error
+    bool later = false;
+    bool throws = false; // Grab throws instead of reporting, against its contract
+    bool canIncludePointer = true;
+    int pointerDraws = 0;
+    int maxInFlight = 0; // the most grabs ever in flight at once
     QRect PrimaryRect() override { return rect; }
-    void Grab(QImage& target) override;
+    bool CanIncludePointer() const override { return canIncludePointer; }
+    void Grab(QImage& target, bool includePointer, Done done) override;
     void ReleaseMemory(QImage& target) override {
         ++releases;
         target = QImage();
     }
+    // Grabs asked for and not yet finished.
+    int InFlight() const { return int(m_inFlight.size()); }
+    // Finishes the oldest grab in flight.
+    void Finish();
     // The picture the screen shows (a gradient with a few solid blocks).
     static QImage Picture(QSize size);
-};
 
-class FakePointer final : public PointerSource {
-public:
-    int draws = 0;
-    void DrawPointer(QImage&, QPoint) override { ++draws; }
+private:
+    struct Pending {
+        QImage* target;
+        bool includePointer;
+        Done done;
+    };
+    std::deque<Pending> m_inFlight;
 };
 
 class FakeHotkeys final : public HotkeyService {
@@ -57,13 +71,17 @@ public:
     };
     QList<Grab> held;        // what the program holds now
     QSet<int> takenByOthers; // vk codes another program holds
+    QString reservedNote;
     quint16 IdForName(const QString& name) override;
     void Register(quint16 id, int modifiers, int vk) override;
     void Unregister(quint16 id, int modifiers, int vk) override;
     void UnregisterAll(quint16 id) override;
     // The function-key numbers held under any id, sorted.
     QList<int> HeldNumbers() const;
+    QString ReservedNote() const override { return reservedNote; }
     void Press(int modifiers, int vk) { emit Pressed(modifiers, vk); }
+    // The desktop takes a held combination back, as a portal may.
+    void TakeBack(int modifiers, int vk, const QString& reason);
 };
 
 class FakeAutorun final : public AutorunEntry {
@@ -99,7 +117,6 @@ public:
 // pointers to look at them.
 struct FakePlatform {
     FakeGrabber* grabber = nullptr;
-    FakePointer* pointer = nullptr;
     FakeHotkeys* hotkeys = nullptr;
     FakeAutorun* autorun = nullptr;
     FakeShell* shell = nullptr;

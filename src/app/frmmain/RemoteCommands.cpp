@@ -2,7 +2,7 @@
 // `snapvane --shot` / `--toggle`, which do what the two hotkeys do.
 #include "app/ufrmMain.h"
 
-#include "desktop/Clock.h"
+#include "common/Clock.h"
 
 void TfrmMain::ActivateCommand() {
     // Hidden or minimised, the window comes back in its normal state.

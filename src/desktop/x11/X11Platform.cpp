@@ -1,17 +1,24 @@
-#include "desktop/Platform.h"
+#include "desktop/x11/X11Platform.h"
 
+#include "desktop/x11/X11Connection.h"
 #include "desktop/x11/X11HotkeyService.h"
-#include "desktop/x11/X11PointerSource.h"
 #include "desktop/x11/X11ScreenGrabber.h"
-#include "desktop/x11/XdgAutorunEntry.h"
-#include "desktop/x11/XdgShellOpener.h"
+#include "desktop/xdg/XdgAutorunEntry.h"
+#include "desktop/xdg/XdgShellOpener.h"
 
-// Nothing here talks to the X server yet, so a platform can be made before
-// Qt's connection exists, or under a platform plugin other than xcb.
-Platform CreatePlatform() {
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+bool X11PlatformUsable() {
+    if (!X11Connection::Available())
+        return false;
+    return !X11Connection::IsXWayland(
+        qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
+}
+
+Platform CreateX11Platform() {
     Platform p;
     p.grabber = std::make_unique<X11ScreenGrabber>();
-    p.pointer = std::make_unique<X11PointerSource>();
     p.hotkeys = std::make_unique<X11HotkeyService>();
     p.autorun = std::make_unique<XdgAutorunEntry>();
     p.shell = std::make_unique<XdgShellOpener>();

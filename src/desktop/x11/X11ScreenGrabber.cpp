@@ -257,7 +257,19 @@ void X11ScreenGrabber::GrabPlain(QImage& target, const QRect& rect) {
         std::memcpy(target.scanLine(y), source + y * stride, size_t(stride));
 }
 
-void X11ScreenGrabber::Grab(QImage& target) {
+void X11ScreenGrabber::Grab(QImage& target, bool includePointer, Done done) {
+    Result result;
+    try {
+        GrabNow(target, includePointer);
+        result.image = &target;
+        result.pointerDrawn = includePointer;
+    } catch (const AppError& e) {
+        result.error = e.message();
+    }
+    done(result);
+}
+
+void X11ScreenGrabber::GrabNow(QImage& target, bool includePointer) {
     const QRect rect = PrimaryRect();
     // A segment that cannot be made or attached (no memory, a remote
     // display) sends this and every later shot down the plain road.
@@ -274,6 +286,8 @@ void X11ScreenGrabber::Grab(QImage& target) {
         GrabShared(target, rect);
     else
         GrabPlain(target, rect);
+    if (includePointer)
+        m_pointer.DrawPointer(target, rect.topLeft());
 }
 
 void X11ScreenGrabber::ReleaseMemory(QImage& target) {

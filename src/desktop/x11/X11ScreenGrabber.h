@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/ScreenGrabber.h"
+#include "desktop/x11/X11PointerSource.h"
 
 #include <xcb/xcb.h>
 
@@ -21,7 +22,10 @@ public:
     X11ScreenGrabber& operator=(const X11ScreenGrabber&) = delete;
 
     QRect PrimaryRect() override;
-    void Grab(QImage& target) override;
+    bool CanIncludePointer() const override { return true; }
+    // Finishes before it returns; `done` is called last, outside any of the
+    // grabber's own work.
+    void Grab(QImage& target, bool includePointer, Done done) override;
     void ReleaseMemory(QImage& target) override;
 
 private:
@@ -35,6 +39,8 @@ private:
     void DropSegment();
     void GrabShared(QImage& target, const QRect& rect);
     void GrabPlain(QImage& target, const QRect& rect);
+    // Throws AppError when the screen cannot be read.
+    void GrabNow(QImage& target, bool includePointer);
 
     Transport m_transport;
     xcb_connection_t* m_connection = nullptr;
@@ -43,4 +49,5 @@ private:
     bool m_randrMonitors = false;
     bool m_shm = false;
     Segment* m_segment = nullptr;
+    X11PointerSource m_pointer;
 };

@@ -1,7 +1,7 @@
 // Start at log-on, the program's date and time formats, and the memory trim.
 #include "app/ufrmMain.h"
 
-#include "desktop/ClearMemoryHelper.h"
+#include "app/ClearMemoryHelper.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

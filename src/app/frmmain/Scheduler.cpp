@@ -1,7 +1,7 @@
 // The capture countdown: start and stop, the interval, one tick.
 #include "app/ufrmMain.h"
 
-#include "desktop/Clock.h"
+#include "common/Clock.h"
 #include "settings/Conversions.h"
 #include "ui/NumeralPainter.h"
 

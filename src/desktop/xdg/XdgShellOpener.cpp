@@ -1,6 +1,6 @@
-#include "desktop/x11/XdgShellOpener.h"
+#include "desktop/xdg/XdgShellOpener.h"
 
-#include "desktop/OwnEnvironment.h"
+#include "desktop/xdg/OwnEnvironment.h"
 
 #include <QProcess>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "desktop/ClearMemoryHelper.h"
+#include "app/ClearMemoryHelper.h"
 
 #include "desktop/MemoryTrim.h"
 

@@ -1,6 +1,7 @@
-#include "desktop/x11/XdgAutorunEntry.h"
+#include "desktop/xdg/XdgAutorunEntry.h"
 
 #include "common/AppError.h"
+#include "desktop/UserFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,10 +59,7 @@ QString EscapeValue(const QString& value) {
 } // namespace
 
 QString XdgAutorunEntry::AutostartFolder() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QLatin1String("/.config");
-    return base + QLatin1String("/autostart");
+    return UserConfigFolder() + QLatin1String("/autostart");
 }
 
 QString XdgAutorunEntry::EntryPath(const QString& name) {

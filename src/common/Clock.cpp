@@ -1,4 +1,4 @@
-#include "desktop/Clock.h"
+#include "common/Clock.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "desktop/OwnEnvironment.h"
+#include "desktop/xdg/OwnEnvironment.h"
 
 #include <QByteArray>
 #include <QList>

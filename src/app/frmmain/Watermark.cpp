@@ -2,7 +2,7 @@
 #include "app/ufrmMain.h"
 
 #include "capture/MarkLayout.h"
-#include "desktop/Clock.h"
+#include "common/Clock.h"
 #include "settings/Conversions.h"
 #include "ui/DialogProvider.h"
 
@@ -13,24 +13,27 @@
 #include <QScrollBar>
 
 void TfrmMain::UpdateMarkLayout() {
-    // The shot's canvas takes the watermark font and draws glyphs only.
-    FShotBitmap->font = markFont.ToQFont();
-    FShotBitmap->color = TColorToQColor(markFont.color);
+    LayOutMark(MarkText(FShotTime));
+}
 
+QString TfrmMain::MarkText(const QDateTime& shotTime) const {
     QString datePart;
     QString timePart;
     if (cbMarkDate->currentIndex() != 0)
         datePart = FormatDateTime(cbMarkDate->currentText(), Clock::Now(), m_formats);
     if (cbMarkTime->currentIndex() != 0)
-        timePart = FormatDateTime(cbMarkTime->currentText(), FShotTime, m_formats);
-    FMarkText = AssembleMarkText(
+        timePart = FormatDateTime(cbMarkTime->currentText(), shotTime, m_formats);
+    return AssembleMarkText(
         edtMarkPreText->text(), cbMarkDate->currentIndex() != 0 ? &datePart : nullptr,
         cbMarkTime->currentIndex() != 0 ? &timePart : nullptr, edtMarkSufText->text());
+}
 
-    // The extent is measured on the picture the text is drawn on, so the
-    // preview, the anchor point and the drawn text agree.
-    lblFullMarkText->setText(FMarkText);
-    const QSize extent = FShotBitmap->TextExtent(FMarkText);
+void TfrmMain::LayOutMark(const QString& text) {
+    // The shot's canvas takes the watermark font and draws glyphs only.
+    FShotBitmap->font = markFont.ToQFont();
+    FShotBitmap->color = TColorToQColor(markFont.color);
+    FMarkText = text;
+    const QSize extent = ShowMarkPreview(FMarkText);
 
     // During a shot the picture itself gives the screen's size, which saves a
     // round trip to the display server on the shot path. Between shots the
@@ -42,9 +45,16 @@ void TfrmMain::UpdateMarkLayout() {
     FMarkY = anchor.y();
     FMarkX += StrToInt(edtMarkHorPix->text());
     FMarkY += StrToInt(edtMarkVerPix->text());
+}
 
+QSize TfrmMain::ShowMarkPreview(const QString& text) {
+    // The extent is measured on the picture the text is drawn on, so the
+    // preview, the anchor point and the drawn text agree.
+    lblFullMarkText->setText(text);
+    const QSize extent = FShotBitmap->TextExtent(text);
     // The preview scrolls sideways along a text wider than its box.
     lblFullMarkText->resize(extent.width() + 1, extent.height());
+    return extent;
 }
 
 void TfrmMain::edtMarkPreTextChange() {
