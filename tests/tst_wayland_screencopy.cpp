@@ -84,19 +84,37 @@ int Differences(const QImage& a, const QImage& b, QPoint* first) {
     return count;
 }
 
-// The pattern window's quadrants and the background around it, as they must
-// appear on screen.
-bool ShowsPattern(const QImage& image) {
+// What differs from the pattern window's quadrants and the background
+// around it as they must appear on screen; empty when all is in place.
+QString PatternProblem(const QImage& image) {
     if (image.size() != QSize(1920, 1080))
-        return false;
+        return QStringLiteral("picture of %1x%2").arg(image.width()).arg(image.height());
     const QPoint inset(20, 20);
-    return Rgb(image, kWindow.topLeft() + inset) == 0xff0000 &&
-           Rgb(image, kWindow.topRight() + QPoint(-inset.x(), inset.y())) == 0x00ff00 &&
-           Rgb(image, kWindow.bottomLeft() + QPoint(inset.x(), -inset.y())) == 0x0000ff &&
-           Rgb(image, kWindow.bottomRight() - inset) == 0xffffff &&
-           Rgb(image, kWindow.topLeft() - QPoint(1, 1)) == kBackground &&
-           Rgb(image, kWindow.bottomRight() + QPoint(1, 1)) == kBackground &&
-           Rgb(image, QPoint(1919, 1079)) == kBackground;
+    const struct {
+        QPoint at;
+        QRgb rgb;
+    } samples[] = {
+        {kWindow.topLeft() + inset, 0xff0000},
+        {kWindow.topRight() + QPoint(-inset.x(), inset.y()), 0x00ff00},
+        {kWindow.bottomLeft() + QPoint(inset.x(), -inset.y()), 0x0000ff},
+        {kWindow.bottomRight() - inset, 0xffffff},
+        {kWindow.topLeft() - QPoint(1, 1), kBackground},
+        {kWindow.bottomRight() + QPoint(1, 1), kBackground},
+        {QPoint(1919, 1079), kBackground},
+    };
+    for (const auto& sample : samples) {
+        if (Rgb(image, sample.at) != sample.rgb)
+            return QStringLiteral("%1,%2 is #%3, not #%4")
+                .arg(sample.at.x())
+                .arg(sample.at.y())
+                .arg(Rgb(image, sample.at), 6, 16, QLatin1Char('0'))
+                .arg(sample.rgb, 6, 16, QLatin1Char('0'));
+    }
+    return {};
+}
+
+bool ShowsPattern(const QImage& image) {
+    return PatternProblem(image).isEmpty();
 }
 
 // stderr into a file for the life of the object.
@@ -145,7 +163,8 @@ private slots:
         m_window.setProcessEnvironment(env);
         m_window.start(QStringLiteral(SNAPVANE_PATTERN_WINDOW), {});
         QVERIFY(m_window.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(SwayTree().contains("\"snapvane-pattern\""), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(SwayTree().contains("\"snapvane-pattern\""),
+                                  "the pattern window did not appear", 20000);
         QVERIFY(
             Swaymsg(QStringLiteral("[app_id=\"snapvane-pattern\"] floating enable, border none, "
                                    "resize set %1 %2, move absolute position %3 %4")
@@ -180,8 +199,13 @@ private slots:
 
         // The window is placed, resized and drawn in its own time.
         QImage image;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            GrabInto(grabber, image, false).error.isEmpty() && ShowsPattern(image), 20000);
+        QString problem;
+        const auto look = [&] {
+            const Shot shot = GrabInto(grabber, image, false);
+            problem = shot.error.isEmpty() ? PatternProblem(image) : shot.error;
+            return problem.isEmpty();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(look(), qPrintable(problem), 20000);
         QCOMPARE(image.format(), QImage::Format_RGB32);
 
         // Nothing on screen moves now: both captures see the same frame.
