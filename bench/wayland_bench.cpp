@@ -183,6 +183,12 @@ int Run(const Options& opt, const char* self) {
     const Cost ours{Median(wholeMs), (ProcessCpuMs() - cpu0) / opt.shots,
                     (CpuMsOf(compositor) - compositor0) / opt.shots};
 
+    // The encode alone, for the CPU a shot adds to it.
+    const double encodeCpu0 = ProcessCpuMs();
+    for (int i = 0; i < opt.shots; ++i)
+        jpeg.Compress(image, opt.quality);
+    const double encodeCpuMs = (ProcessCpuMs() - encodeCpu0) / opt.shots;
+
     // Debian's grim is built without JPEG: its PNG (the default) and its raw
     // PPM, which encodes nothing and so is the bare cost of its capture.
     const char* const grimTypes[] = {"png", "ppm"};
@@ -207,6 +213,8 @@ int Run(const Options& opt, const char* self) {
     std::printf("  whole shot / encode: %.3f\n", ours.wallMs / Median(encodeMs));
     std::printf("  CPU per shot: %.2f ms here + %.2f ms in the compositor = %.2f ms\n", ours.cpuMs,
                 ours.compositorMs, ours.cpuMs + ours.compositorMs);
+    std::printf("  CPU per encode alone: %.2f ms; whole shot / encode in CPU: %.3f\n", encodeCpuMs,
+                (ours.cpuMs + ours.compositorMs) / encodeCpuMs);
     for (int i = 0; i < 2; ++i) {
         const Cost& g = grim[i];
         std::printf("grim -t %s, %d runs: wall %.2f ms, CPU %.2f ms + %.2f ms in the compositor "
