@@ -255,6 +255,7 @@ private slots:
 
     // No headless desktop draws a pointer, so what can be checked is that the
     // compositor is asked to, and only when wanted: the client's protocol log.
+    // libwayland keeps logging once a connection turned it on, so this comes last.
     void pointerAskedOfCompositor() {
         if (!OnSway())
             QSKIP("needs headless sway: scripts/with-wayland sway ...");
