@@ -35,10 +35,3 @@ xcb_window_t X11Connection::Root(xcb_connection_t* connection) {
         xcb_screen_next(&it);
     return it.data->root;
 }
-
-bool X11Connection::IsXWayland(xcb_connection_t* connection) {
-    static const char kName[] = "XWAYLAND";
-    XcbReply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
-        connection, xcb_query_extension(connection, sizeof kName - 1, kName), nullptr));
-    return reply && reply->present;
-}

@@ -19,9 +19,6 @@ public:
     static xcb_window_t Root(xcb_connection_t* connection);
     // True when Qt runs on X11.
     static bool Available();
-    // True when the X server is XWayland: a guest of a Wayland compositor,
-    // which shows it no other program's windows (a grab reads black).
-    static bool IsXWayland(xcb_connection_t* connection);
 };
 
 // Replies and errors from xcb are malloc'd and belong to the caller.

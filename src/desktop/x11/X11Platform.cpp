@@ -3,6 +3,7 @@
 #include "desktop/x11/X11Connection.h"
 #include "desktop/x11/X11HotkeyService.h"
 #include "desktop/x11/X11ScreenGrabber.h"
+#include "desktop/x11/XWayland.h"
 #include "desktop/xdg/XdgAutorunEntry.h"
 #include "desktop/xdg/XdgShellOpener.h"
 
@@ -12,7 +13,7 @@
 bool X11PlatformUsable() {
     if (!X11Connection::Available())
         return false;
-    return !X11Connection::IsXWayland(
+    return !IsXWayland(
         qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
 }
 

@@ -1,0 +1,411 @@
+#include "desktop/wayland/WlrScreencopyGrabber.h"
+
+#include "wlr-screencopy-unstable-v1-client-protocol.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+namespace {
+
+QString Failure(const QString& detail) {
+    return QStringLiteral("截取屏幕失败: %1").arg(detail);
+}
+
+// Events we are told about but do not need.
+template <typename... Args> void Ignore(void*, Args...) {}
+
+} // namespace
+
+struct WlrScreencopyGrabber::Output {
+    wl_output* output = nullptr;
+    uint32_t name = 0;
+    QPoint position;
+    QSize mode;
+    bool rotated = false; // a quarter turn: width and height swap on screen
+
+    QRect Rect() const { return QRect(position, rotated ? mode.transposed() : mode); }
+
+    static void OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
+                           const char*, const char*, int32_t transform) {
+        auto* self = static_cast<Output*>(data);
+        self->position = QPoint(x, y);
+        self->rotated = transform % 2 == 1; // 90, 270 and their flipped forms
+    }
+    static void OnMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height,
+                       int32_t) {
+        if (flags & WL_OUTPUT_MODE_CURRENT)
+            static_cast<Output*>(data)->mode = QSize(width, height);
+    }
+    static constexpr wl_output_listener kListener = {&OnGeometry,
+                                                     &OnMode,
+                                                     &Ignore<wl_output*>,
+                                                     &Ignore<wl_output*, int32_t>,
+                                                     &Ignore<wl_output*, const char*>,
+                                                     &Ignore<wl_output*, const char*>};
+};
+
+// One capture request and what the compositor said about it.
+struct WlrScreencopyGrabber::Frame {
+    zwlr_screencopy_frame_v1* frame = nullptr;
+    bool singleOffer = false; // before version 3: one buffer offer, no buffer_done
+    bool described = false;   // every buffer offer has arrived
+    bool finished = false;    // ready or failed
+    bool failed = false;
+    bool yInvert = false;
+    bool shmOffered = false;
+    uint32_t format = 0;
+    QSize size;
+    uint32_t stride = 0;
+
+    ~Frame() {
+        if (frame)
+            zwlr_screencopy_frame_v1_destroy(frame);
+    }
+
+    static void OnBuffer(void* data, zwlr_screencopy_frame_v1*, uint32_t format, uint32_t width,
+                         uint32_t height, uint32_t stride) {
+        auto* self = static_cast<Frame*>(data);
+        if (self->singleOffer)
+            self->described = true;
+        // Both lay a pixel out as Format_RGB32 reads it; the compositor
+        // fills the unused byte of ARGB with opaque alpha.
+        if (format != WL_SHM_FORMAT_XRGB8888 && format != WL_SHM_FORMAT_ARGB8888)
+            return;
+        if (self->shmOffered && self->format == WL_SHM_FORMAT_XRGB8888)
+            return;
+        self->shmOffered = true;
+        self->format = format;
+        self->size = QSize(int(width), int(height));
+        self->stride = stride;
+    }
+    static void OnBufferDone(void* data, zwlr_screencopy_frame_v1*) {
+        static_cast<Frame*>(data)->described = true;
+    }
+    static void OnFlags(void* data, zwlr_screencopy_frame_v1*, uint32_t flags) {
+        static_cast<Frame*>(data)->yInvert = flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT;
+    }
+    static void OnReady(void* data, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {
+        static_cast<Frame*>(data)->finished = true;
+    }
+    static void OnFailed(void* data, zwlr_screencopy_frame_v1*) {
+        auto* self = static_cast<Frame*>(data);
+        self->finished = self->failed = true;
+        self->described = true; // a failure may come instead of the offers
+    }
+    static constexpr zwlr_screencopy_frame_v1_listener kListener = {
+        &OnBuffer,
+        &OnFlags,
+        &OnReady,
+        &OnFailed,
+        &Ignore<zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t, uint32_t>,
+        &Ignore<zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t>,
+        &OnBufferDone};
+};
+
+// The shared memory the compositor writes into. The grabber holds one
+// reference and every QImage wrapping the pixels holds one, so a picture
+// handed out stays readable after the buffer was re-made or the grabber went.
+struct WlrScreencopyGrabber::Buffer {
+    int fd = -1;
+    uchar* address = nullptr;
+    size_t bytes = 0;
+    wl_buffer* buffer = nullptr;
+    QSize size;
+    uint32_t stride = 0;
+    uint32_t format = 0;
+    bool released = false; // its pages were given back
+    std::atomic<int> refs{1};
+
+    static void Release(void* info) {
+        auto* self = static_cast<Buffer*>(info);
+        if (self->refs.fetch_sub(1) == 1) {
+            munmap(self->address, self->bytes);
+            close(self->fd);
+            delete self;
+        }
+    }
+};
+
+bool WlrScreencopyGrabber::Probe() {
+    WlrScreencopyGrabber grabber;
+    return grabber.Connect().isEmpty();
+}
+
+WlrScreencopyGrabber::WlrScreencopyGrabber() = default;
+
+WlrScreencopyGrabber::~WlrScreencopyGrabber() {
+    Disconnect();
+}
+
+void WlrScreencopyGrabber::OnGlobal(void* data, wl_registry* registry, uint32_t name,
+                                    const char* interface, uint32_t version) {
+    auto* self = static_cast<WlrScreencopyGrabber*>(data);
+    if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        auto output = std::make_unique<Output>();
+        output->name = name;
+        output->output = static_cast<wl_output*>(
+            wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
+        wl_output_add_listener(output->output, &Output::kListener, output.get());
+        self->m_outputs.push_back(std::move(output));
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !self->m_shm) {
+        self->m_shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 &&
+               !self->m_manager) {
+        self->m_managerVersion = std::min(version, 3u);
+        self->m_manager = static_cast<zwlr_screencopy_manager_v1*>(wl_registry_bind(
+            registry, name, &zwlr_screencopy_manager_v1_interface, self->m_managerVersion));
+    }
+}
+
+void WlrScreencopyGrabber::OnGlobalRemove(void* data, wl_registry*, uint32_t name) {
+    auto& outputs = static_cast<WlrScreencopyGrabber*>(data)->m_outputs;
+    for (auto it = outputs.begin(); it != outputs.end(); ++it) {
+        if ((*it)->name == name) {
+            wl_output_destroy((*it)->output);
+            outputs.erase(it);
+            return;
+        }
+    }
+}
+
+QString WlrScreencopyGrabber::Connect() {
+    if (m_display && wl_display_get_error(m_display) != 0)
+        Disconnect(); // the compositor went away; a new one may be there
+    if (m_display)
+        return {};
+
+    m_display = wl_display_connect(nullptr);
+    if (!m_display)
+        return Failure(QStringLiteral("无法连接 Wayland 显示服务器"));
+    m_registry = wl_display_get_registry(m_display);
+    static constexpr wl_registry_listener kRegistryListener = {&OnGlobal, &OnGlobalRemove};
+    wl_registry_add_listener(m_registry, &kRegistryListener, this);
+    // The first round brings the globals, the second what the outputs say.
+    QString error = Roundtrip();
+    if (error.isEmpty())
+        error = Roundtrip();
+    if (error.isEmpty() && !m_manager)
+        error = Failure(QStringLiteral("桌面不提供 wlr-screencopy 截屏接口"));
+    if (error.isEmpty() && !m_shm)
+        error = Failure(QStringLiteral("桌面不提供共享内存 (wl_shm)"));
+    if (error.isEmpty() && m_outputs.empty())
+        error = Failure(QStringLiteral("没有显示器"));
+    if (!error.isEmpty())
+        Disconnect();
+    return error;
+}
+
+void WlrScreencopyGrabber::Disconnect() {
+    DropBuffer();
+    for (auto& output : m_outputs)
+        wl_output_destroy(output->output);
+    m_outputs.clear();
+    if (m_manager)
+        zwlr_screencopy_manager_v1_destroy(m_manager);
+    if (m_shm)
+        wl_shm_destroy(m_shm);
+    if (m_registry)
+        wl_registry_destroy(m_registry);
+    if (m_display)
+        wl_display_disconnect(m_display);
+    m_manager = nullptr;
+    m_shm = nullptr;
+    m_registry = nullptr;
+    m_display = nullptr;
+}
+
+QString WlrScreencopyGrabber::WaitFor(const bool& finished) {
+    // wl_display_dispatch would wait for ever on a compositor that hangs.
+    QElapsedTimer clock;
+    clock.start();
+    const int fd = wl_display_get_fd(m_display);
+    while (!finished) {
+        while (wl_display_prepare_read(m_display) != 0) {
+            if (wl_display_dispatch_pending(m_display) < 0)
+                break;
+        }
+        if (finished) {
+            wl_display_cancel_read(m_display);
+            break;
+        }
+        wl_display_flush(m_display);
+        pollfd wait{fd, POLLIN, 0};
+        const int left = kTimeoutMs - int(clock.elapsed());
+        const int ready = left > 0 ? poll(&wait, 1, left) : 0;
+        if (ready < 0 && errno == EINTR) {
+            wl_display_cancel_read(m_display);
+            continue;
+        }
+        if (ready <= 0) {
+            wl_display_cancel_read(m_display);
+            if (ready == 0)
+                return Failure(QStringLiteral("桌面 %1 秒内没有回应").arg(kTimeoutMs / 1000));
+            return Failure(QStringLiteral("与 Wayland 显示服务器的连接中断"));
+        }
+        if (wl_display_read_events(m_display) < 0 || wl_display_dispatch_pending(m_display) < 0)
+            return Failure(QStringLiteral("与 Wayland 显示服务器的连接中断"));
+    }
+    if (wl_display_get_error(m_display) != 0)
+        return Failure(QStringLiteral("与 Wayland 显示服务器的连接中断"));
+    return {};
+}
+
+QString WlrScreencopyGrabber::Roundtrip() {
+    bool done = false;
+    wl_callback* callback = wl_display_sync(m_display);
+    static constexpr wl_callback_listener kListener = {
+        [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback_add_listener(callback, &kListener, &done);
+    const QString error = WaitFor(done);
+    wl_callback_destroy(callback);
+    return error;
+}
+
+WlrScreencopyGrabber::Output* WlrScreencopyGrabber::Primary() {
+    for (auto& output : m_outputs) {
+        if (output->position.isNull())
+            return output.get();
+    }
+    return m_outputs.empty() ? nullptr : m_outputs.front().get();
+}
+
+QRect WlrScreencopyGrabber::PrimaryRect() {
+    if (!Connect().isEmpty() || !Roundtrip().isEmpty())
+        return {};
+    const Output* primary = Primary();
+    return primary ? primary->Rect() : QRect();
+}
+
+void WlrScreencopyGrabber::DropBuffer() {
+    if (!m_buffer)
+        return;
+    wl_buffer_destroy(m_buffer->buffer);
+    Buffer::Release(m_buffer);
+    m_buffer = nullptr;
+}
+
+QString WlrScreencopyGrabber::EnsureBuffer(const Frame& frame) {
+    if (m_buffer && m_buffer->size == frame.size && m_buffer->stride == frame.stride &&
+        m_buffer->format == frame.format)
+        return {};
+    DropBuffer();
+
+    const QString noMemory = Failure(QStringLiteral("无法分配共享内存"));
+    const size_t bytes = size_t(frame.stride) * size_t(frame.size.height());
+    if (bytes == 0 || bytes > size_t(INT32_MAX))
+        return Failure(QStringLiteral("桌面给出的画面大小无效"));
+    const int fd = memfd_create("snapvane-screen", MFD_CLOEXEC);
+    if (fd < 0)
+        return noMemory;
+    if (ftruncate(fd, off_t(bytes)) != 0) {
+        close(fd);
+        return noMemory;
+    }
+    void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (address == MAP_FAILED) {
+        close(fd);
+        return noMemory;
+    }
+    wl_shm_pool* pool = wl_shm_create_pool(m_shm, fd, int32_t(bytes));
+    m_buffer = new Buffer;
+    m_buffer->fd = fd;
+    m_buffer->address = static_cast<uchar*>(address);
+    m_buffer->bytes = bytes;
+    m_buffer->size = frame.size;
+    m_buffer->stride = frame.stride;
+    m_buffer->format = frame.format;
+    m_buffer->buffer = wl_shm_pool_create_buffer(pool, 0, frame.size.width(), frame.size.height(),
+                                                 int32_t(frame.stride), frame.format);
+    // The buffer keeps the memory; the pool is needed no longer.
+    wl_shm_pool_destroy(pool);
+    return {};
+}
+
+QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer) {
+    QString error = Connect();
+    if (!error.isEmpty())
+        return error;
+    // Outputs come and go between shots; take their news first.
+    if (!(error = Roundtrip()).isEmpty())
+        return error;
+    Output* primary = Primary();
+    if (!primary)
+        return Failure(QStringLiteral("没有显示器"));
+
+    Frame frame;
+    frame.frame = zwlr_screencopy_manager_v1_capture_output(m_manager, includePointer ? 1 : 0,
+                                                            primary->output);
+    zwlr_screencopy_frame_v1_add_listener(frame.frame, &Frame::kListener, &frame);
+    frame.singleOffer = m_managerVersion < 3;
+    if (!(error = WaitFor(frame.described)).isEmpty())
+        return error;
+    if (frame.failed)
+        return Failure(QStringLiteral("桌面拒绝了截屏请求"));
+    if (!frame.shmOffered)
+        return Failure(QStringLiteral("桌面没有提供可用的像素格式"));
+    if (frame.stride < uint32_t(frame.size.width()) * 4 || frame.size.isEmpty())
+        return Failure(QStringLiteral("桌面给出的画面大小无效"));
+    if (!(error = EnsureBuffer(frame)).isEmpty())
+        return error;
+
+    if (m_buffer->released) {
+        // Taking the pages back in one call is cheaper than a fault for each
+        // page while the compositor writes; older kernels fault instead.
+        madvise(m_buffer->address, m_buffer->bytes, MADV_POPULATE_WRITE);
+        m_buffer->released = false;
+    }
+    zwlr_screencopy_frame_v1_copy(frame.frame, m_buffer->buffer);
+    if (!(error = WaitFor(frame.finished)).isEmpty())
+        return error;
+    if (frame.failed)
+        return Failure(QStringLiteral("桌面拒绝了截屏请求"));
+
+    uchar* pixels = m_buffer->address;
+    const int stride = int(m_buffer->stride);
+    if (frame.yInvert) {
+        const int rowBytes = m_buffer->size.width() * 4;
+        for (int top = 0, bottom = m_buffer->size.height() - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels + top * stride, pixels + top * stride + rowBytes,
+                             pixels + bottom * stride);
+    }
+    // Reuse the caller's image when it already wraps this buffer; otherwise
+    // hand out a new wrapper, which takes one reference of the buffer.
+    if (target.constBits() == pixels && target.size() == m_buffer->size &&
+        target.format() == QImage::Format_RGB32 && target.bytesPerLine() == stride)
+        return {};
+    m_buffer->refs.fetch_add(1);
+    target = QImage(pixels, m_buffer->size.width(), m_buffer->size.height(), stride,
+                    QImage::Format_RGB32, &Buffer::Release, m_buffer);
+    return {};
+}
+
+void WlrScreencopyGrabber::Grab(QImage& target, bool includePointer, Done done) {
+    Result result;
+    result.error = Capture(target, includePointer);
+    if (result.error.isEmpty()) {
+        result.image = &target;
+        // The compositor draws its pointer when it has one on this output.
+        result.pointerDrawn = includePointer;
+    }
+    done(result);
+}
+
+void WlrScreencopyGrabber::ReleaseMemory(QImage& target) {
+    if (!m_buffer || target.constBits() != m_buffer->address)
+        target = QImage();
+    if (!m_buffer)
+        return;
+    // Frees the pages themselves, in the compositor's mapping as well as
+    // ours; the buffer stays and the next grab fills fresh pages. Whoever
+    // still holds an earlier picture of it sees zeros.
+    if (madvise(m_buffer->address, m_buffer->bytes, MADV_REMOVE) == 0)
+        m_buffer->released = true;
+}

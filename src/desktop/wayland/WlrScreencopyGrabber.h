@@ -1,0 +1,66 @@
+#pragma once
+
+#include "desktop/ScreenGrabber.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+struct wl_buffer;
+struct wl_display;
+struct wl_output;
+struct wl_registry;
+struct wl_shm;
+struct zwlr_screencopy_manager_v1;
+
+// The primary screen copied by a wlroots desktop (sway and its kin) through
+// wlr-screencopy, over a Wayland connection of our own: it works whatever
+// platform plugin Qt chose, XWayland included. The compositor writes straight
+// into one shared-memory buffer that the returned QImage wraps without a copy;
+// the buffer is made once per size and reused. The grab is finished before
+// Grab returns. Primary is the output at 0,0, else the first one announced.
+class WlrScreencopyGrabber final : public ScreenGrabber {
+public:
+    // How long a silent compositor is waited for.
+    static constexpr int kTimeoutMs = 5000;
+
+    // Whether the desktop offers wlr-screencopy and an output to copy.
+    static bool Probe();
+
+    WlrScreencopyGrabber();
+    ~WlrScreencopyGrabber() override;
+    WlrScreencopyGrabber(const WlrScreencopyGrabber&) = delete;
+    WlrScreencopyGrabber& operator=(const WlrScreencopyGrabber&) = delete;
+
+    QRect PrimaryRect() override;
+    bool CanIncludePointer() const override { return true; }
+    void Grab(QImage& target, bool includePointer, Done done) override;
+    void ReleaseMemory(QImage& target) override;
+
+private:
+    struct Output;
+    struct Frame;
+    struct Buffer;
+
+    // Each returns an error in words for the user, empty on success.
+    QString Connect();
+    QString Roundtrip();
+    QString WaitFor(const bool& finished);
+    QString Capture(QImage& target, bool includePointer);
+    QString EnsureBuffer(const Frame& frame);
+    void DropBuffer();
+    void Disconnect();
+    Output* Primary();
+
+    static void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                         uint32_t version);
+    static void OnGlobalRemove(void* data, wl_registry* registry, uint32_t name);
+
+    wl_display* m_display = nullptr;
+    wl_registry* m_registry = nullptr;
+    wl_shm* m_shm = nullptr;
+    zwlr_screencopy_manager_v1* m_manager = nullptr;
+    uint32_t m_managerVersion = 0;
+    std::vector<std::unique_ptr<Output>> m_outputs;
+    Buffer* m_buffer = nullptr;
+};
