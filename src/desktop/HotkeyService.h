@@ -27,8 +27,14 @@ public:
     virtual void Unregister(quint16 id, int modifiers, int vk) = 0;
     // Releases every combination taken for `id`.
     virtual void UnregisterAll(quint16 id) = 0;
+    // Which combinations the desktop keeps for itself, in words for the
+    // hotkey settings; empty when it keeps none we know of.
+    virtual QString ReservedNote() const { return {}; }
 
 signals:
     // One press of a held combination, on the user-interface thread.
     void Pressed(int modifiers, int vk);
+    // A combination taken earlier that the desktop will not deliver after all
+    // (a service that answers later, or a desktop that keeps the keys).
+    void Refused(int modifiers, int vk, const QString& reason);
 };

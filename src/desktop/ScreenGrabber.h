@@ -2,18 +2,36 @@
 
 #include <QImage>
 #include <QRect>
+#include <QString>
+#include <functional>
 
-// Copies the primary screen.
+// Copies the primary screen. A grab may finish at once (a shared-memory copy)
+// or later (a request to the compositor or to a desktop portal); either way
+// its result arrives through `done`, exactly once, on the user-interface
+// thread, and grabs finish in the order they were asked for.
 class ScreenGrabber {
 public:
+    struct Result {
+        // The filled picture (the `target` given to Grab); null on failure.
+        QImage* image = nullptr;
+        // The pointer is already in the picture, drawn by the grab itself.
+        bool pointerDrawn = false;
+        // Why the grab failed, in words for the user; empty on success.
+        QString error;
+    };
+    using Done = std::function<void(const Result&)>;
+
     virtual ~ScreenGrabber() = default;
-    // The primary screen's rectangle on the desktop, in pixels.
+    // The primary screen's rectangle on the desktop, in pixels; empty when
+    // it is not known (yet).
     virtual QRect PrimaryRect() = 0;
-    // Fills `target` with the primary screen in Format_RGB32. The image may
-    // share memory with the grabber: it stays valid and is reused until the
-    // next Grab; nothing is allocated while the screen keeps its size.
-    // Throws AppError when the screen cannot be read.
-    virtual void Grab(QImage& target) = 0;
+    // Whether pictures taken this way can show the pointer at all.
+    virtual bool CanIncludePointer() const = 0;
+    // Fills `target` with the primary screen in Format_RGB32 and calls
+    // `done`, before returning or later. `target` must stay alive until then.
+    // While the screen keeps its size a fast path reuses the memory behind
+    // `target` and allocates nothing.
+    virtual void Grab(QImage& target, bool includePointer, Done done) = 0;
     // Between shots: gives the memory behind the picture back to the system.
     // `target` is the image last filled by Grab; its pixels are lost and it
     // may become null. The next Grab fills it again.
