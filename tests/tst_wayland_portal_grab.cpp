@@ -84,8 +84,7 @@ void TestWaylandPortalGrab::grabShowsTheScreen() {
         QImage reference = QImage::fromData(grim.readAllStandardOutput(), "PPM");
         QVERIFY(!reference.isNull());
         reference.convertTo(QImage::Format_RGB32);
-        QCOMPARE(picture.size(), reference.size());
-        QVERIFY(picture == reference);
+        QCOMPARE(PatternWindow::Difference(picture, reference), QString());
     }
 }
 

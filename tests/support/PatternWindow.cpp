@@ -56,3 +56,34 @@ int PatternWindow::Mismatches(const QImage& picture) {
     }
     return bad;
 }
+
+QString PatternWindow::Difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return QStringLiteral("sizes %1x%2 and %3x%4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height());
+    const QRect where = DifferingRect(a, b);
+    if (where.isEmpty())
+        return {};
+    return QStringLiteral("pixels differ within %1x%2+%3+%4")
+        .arg(where.width())
+        .arg(where.height())
+        .arg(where.x())
+        .arg(where.y());
+}
+
+QRect PatternWindow::DifferingRect(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    QRect where;
+    for (int row = 0; row < std::min(x.height(), y.height()); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < std::min(x.width(), y.width()); ++col)
+            if ((p[col] & 0xffffff) != (q[col] & 0xffffff))
+                where |= QRect(col, row, 1, 1);
+    }
+    return where;
+}

@@ -18,6 +18,12 @@ public:
     // How many of the sample points (away from the quarters' borders) of
     // `picture` differ from the pattern by more than a small tolerance.
     static int Mismatches(const QImage& picture);
+    // Empty when the two pictures have the same size and pixels, else how
+    // many pixels differ and where.
+    static QString Difference(const QImage& a, const QImage& b);
+    // The smallest rectangle holding every pixel that differs between two
+    // pictures of the same size; empty when none does.
+    static QRect DifferingRect(const QImage& a, const QImage& b);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
