@@ -76,14 +76,12 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(QDBusConnection bus, QObject* paren
     m_rebuild.setInterval(0);
     connect(&m_rebuild, &QTimer::timeout, this, &GlobalShortcutsPortal::CreateSession);
     m_bus.connect(PortalRequest::kService, PortalRequest::kPath, kInterface,
-                  QStringLiteral("Activated"), this,
-                  SLOT(OnActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                  QStringLiteral("Activated"), this, SLOT(OnActivated(QDBusMessage)));
 }
 
 GlobalShortcutsPortal::~GlobalShortcutsPortal() {
     m_bus.disconnect(PortalRequest::kService, PortalRequest::kPath, kInterface,
-                     QStringLiteral("Activated"), this,
-                     SLOT(OnActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                     QStringLiteral("Activated"), this, SLOT(OnActivated(QDBusMessage)));
     CloseSession();
 }
 
@@ -289,8 +287,13 @@ void GlobalShortcutsPortal::RefuseReserved() {
                              .arg(ComboName(combo.first, combo.second)));
 }
 
-void GlobalShortcutsPortal::OnActivated(const QDBusObjectPath& session, const QString& id,
-                                        qulonglong /*timestamp*/, const QVariantMap& /*options*/) {
+void GlobalShortcutsPortal::OnActivated(const QDBusMessage& message) {
+    // Activated(o session_handle, s shortcut_id, t timestamp, a{sv} options)
+    const QVariantList args = message.arguments();
+    if (args.size() < 2)
+        return;
+    const QDBusObjectPath session = args[0].value<QDBusObjectPath>();
+    const QString id = args[1].toString();
     if (m_session.isEmpty() || session.path() != m_session)
         return;
     for (const Combo& combo : m_bound)

@@ -4,6 +4,7 @@
 #include "desktop/wayland/PortalRequest.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QTimer>
 #include <QVariantMap>
@@ -44,8 +45,7 @@ signals:
     void Bound();
 
 private slots:
-    void OnActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
-                     const QVariantMap& options);
+    void OnActivated(const QDBusMessage& message);
 
 private:
     using Combo = std::pair<int, int>;

@@ -1,0 +1,126 @@
+// Global hotkeys through the GlobalShortcuts portal inside headless KDE
+// (scripts/with-wayland kde): combinations bound when the session is made,
+// a press coming back as Pressed, the combinations KDE keeps reported, and
+// a changed combination taking effect.
+
+#include "desktop/wayland/GlobalShortcutsPortal.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+constexpr int kCtrl = HotkeyService::ModControl;
+constexpr int F(int n) {
+    return HotkeyService::VkF1 + n - 1;
+}
+
+// Fires a bound shortcut as its key would, through KDE's shortcut service.
+bool Invoke(int modifiers, int vk) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/snapvane"),
+        QStringLiteral("org.kde.kglobalaccel.Component"), QStringLiteral("invokeShortcut"));
+    call << GlobalShortcutsPortal::ShortcutId(modifiers, vk);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        qWarning() << reply.errorMessage();
+    return reply.type() != QDBusMessage::ErrorMessage;
+}
+
+// The keys KDE has bound to our shortcut, as it lists them.
+QString BoundKeys(int modifiers, int vk) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
+        QStringLiteral("org.kde.KGlobalAccel"), QStringLiteral("shortcut"));
+    call << QStringList{QStringLiteral("snapvane"),
+                        GlobalShortcutsPortal::ShortcutId(modifiers, vk), QString(), QString()};
+    const QDBusReply<QList<int>> reply =
+        QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    if (!reply.isValid()) {
+        qWarning() << reply.error().message();
+        return {};
+    }
+    QStringList keys;
+    for (int key : reply.value())
+        keys << QKeySequence(key).toString();
+    return keys.join(QLatin1Char(','));
+}
+
+bool OnKde() {
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+        .split(QLatin1Char(':'))
+        .contains(QStringLiteral("KDE"));
+}
+
+} // namespace
+
+class TestWaylandGlobalShortcuts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bindPressAndChange();
+    void refusedWithoutThePortal();
+};
+
+void TestWaylandGlobalShortcuts::bindPressAndChange() {
+    if (!OnKde())
+        QSKIP("KDE's portal binds shortcuts");
+    GlobalShortcutsPortal service;
+    QSignalSpy bound(&service, &GlobalShortcutsPortal::Bound);
+    QSignalSpy pressed(&service, &HotkeyService::Pressed);
+    QSignalSpy refused(&service, &HotkeyService::Refused);
+    const quint16 show = service.IdForName(QStringLiteral("HotKeyShow"));
+    const quint16 capture = service.IdForName(QStringLiteral("HotKeyCapture"));
+    service.Register(show, kCtrl, F(6));
+    service.Register(capture, kCtrl, F(4));
+    QVERIFY(bound.wait(30000));
+
+    QCOMPARE(BoundKeys(kCtrl, F(6)), QStringLiteral("Ctrl+F6"));
+    // KWin keeps Ctrl+F4 (desktop 4): refused, and said in the settings' note.
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused[0][0].toInt(), kCtrl);
+    QCOMPARE(refused[0][1].toInt(), F(4));
+    QVERIFY(refused[0][2].toString().contains(QStringLiteral("Ctrl+F4")));
+    QVERIFY(service.ReservedNote().contains(QStringLiteral("Ctrl+F1~F4")));
+
+    QVERIFY(Invoke(kCtrl, F(6)));
+    QVERIFY(pressed.wait(10000));
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(pressed[0][0].toInt(), kCtrl);
+    QCOMPARE(pressed[0][1].toInt(), F(6));
+
+    // A changed combination makes a new session: the new key acts, the old
+    // one no longer does.
+    service.Unregister(show, kCtrl, F(6));
+    service.Register(show, kCtrl, F(8));
+    QVERIFY(bound.wait(30000));
+    QCOMPARE(BoundKeys(kCtrl, F(8)), QStringLiteral("Ctrl+F8"));
+    pressed.clear();
+    Invoke(kCtrl, F(6));
+    QVERIFY(Invoke(kCtrl, F(8)));
+    QVERIFY(pressed.wait(10000));
+    QTest::qWait(300);
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(pressed[0][1].toInt(), F(8));
+}
+
+void TestWaylandGlobalShortcuts::refusedWithoutThePortal() {
+    if (OnKde())
+        QSKIP("for desktops without the portal");
+    // Taken at once, refused later, naming the combination; nothing kept.
+    GlobalShortcutsPortal service;
+    QSignalSpy refused(&service, &HotkeyService::Refused);
+    service.Register(service.IdForName(QStringLiteral("HotKeyCapture")), kCtrl, F(4));
+    QVERIFY(refused.wait(30000));
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused[0][1].toInt(), F(4));
+    QVERIFY2(refused[0][2].toString().startsWith(QStringLiteral("Ctrl+F4 ")),
+             qPrintable(refused[0][2].toString()));
+    QVERIFY(service.ReservedNote().isEmpty());
+}
+
+QTEST_MAIN(TestWaylandGlobalShortcuts)
+#include "tst_wayland_global_shortcuts.moc"
