@@ -88,6 +88,9 @@ void KWinScreenShot2Grabber::Send(const GrabQueue::Job& job) {
         return;
     }
     m_readFd = fds[0];
+    // A wider pipe wakes us a few times a shot rather than a hundred (the
+    // default 64 KiB against 8 MB a screen); refused sizes keep the default.
+    ::fcntl(m_readFd, F_SETPIPE_SZ, 1 << 20);
     m_notifier = std::make_unique<QSocketNotifier>(m_readFd, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &KWinScreenShot2Grabber::ReadPipe);
 
