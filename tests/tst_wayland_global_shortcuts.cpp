@@ -8,6 +8,10 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -49,6 +53,42 @@ QString BoundKeys(int modifiers, int vk) {
     return keys.join(QLatin1Char(','));
 }
 
+// Presses modifiers+key as a keyboard would, through KWin's fake input; the
+// helper is let in by a desktop entry of its own.
+bool PressKeys(const QStringList& linuxKeyCodes) {
+#ifndef KDE_FAKE_KEY
+    Q_UNUSED(linuxKeyCodes);
+    return false;
+#else
+    const QString helper = QFileInfo(QStringLiteral(KDE_FAKE_KEY)).canonicalFilePath();
+    const QString entry =
+        QDir::homePath() + QStringLiteral("/.local/share/applications/snapvane-fake-key.desktop");
+    QDir().mkpath(QFileInfo(entry).absolutePath());
+    QFile f(entry);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write("[Desktop Entry]\nType=Application\nName=fake key\nExec=" + helper.toUtf8() +
+            "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
+    f.close();
+    // KWin reads the entry live, after a moment; until then the helper sees
+    // no fake input (status 2).
+    int status = 2;
+    for (int tries = 0; tries < 40 && status == 2; ++tries) {
+        status = QProcess::execute(helper, linuxKeyCodes);
+        if (status == 2)
+            QTest::qWait(250);
+    }
+    if (status != 0)
+        qWarning() << "kde-fake-key ended with" << status;
+    return status == 0;
+#endif
+}
+
+// Linux input codes.
+const QString kLeftCtrl = QStringLiteral("29");
+const QString kF4 = QStringLiteral("62");
+const QString kF6 = QStringLiteral("64");
+
 bool OnKde() {
     return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
         .split(QLatin1Char(':'))
@@ -63,6 +103,7 @@ class TestWaylandGlobalShortcuts : public QObject {
 private slots:
     void bindPressAndChange();
     void refusedWithoutThePortal();
+    void keyboardPress();
 };
 
 void TestWaylandGlobalShortcuts::bindPressAndChange() {
@@ -120,6 +161,32 @@ void TestWaylandGlobalShortcuts::refusedWithoutThePortal() {
     QVERIFY2(refused[0][2].toString().startsWith(QStringLiteral("Ctrl+F4 ")),
              qPrintable(refused[0][2].toString()));
     QVERIFY(service.ReservedNote().isEmpty());
+}
+
+void TestWaylandGlobalShortcuts::keyboardPress() {
+    if (!OnKde())
+        QSKIP("KDE's portal binds shortcuts");
+#ifndef KDE_FAKE_KEY
+    QSKIP("built without the fake input helper (wayland-client, plasma-wayland-protocols)");
+#endif
+    // The keys themselves, not the shortcut service: Ctrl+F6 arrives,
+    // Ctrl+F4 (KWin's desktop 4) never does.
+    GlobalShortcutsPortal service;
+    QSignalSpy bound(&service, &GlobalShortcutsPortal::Bound);
+    QSignalSpy pressed(&service, &HotkeyService::Pressed);
+    service.Register(service.IdForName(QStringLiteral("HotKeyShow")), kCtrl, F(6));
+    service.Register(service.IdForName(QStringLiteral("HotKeyCapture")), kCtrl, F(4));
+    QVERIFY(bound.wait(30000));
+    QVERIFY(PressKeys({kLeftCtrl, kF6}));
+    QVERIFY(pressed.wait(10000));
+    QCOMPARE(pressed[0][1].toInt(), F(6));
+    pressed.clear();
+    QVERIFY(PressKeys({kLeftCtrl, kF4}));
+    QVERIFY(PressKeys({kLeftCtrl, kF6}));
+    QVERIFY(pressed.wait(10000));
+    QTest::qWait(300);
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(pressed[0][1].toInt(), F(6));
 }
 
 QTEST_MAIN(TestWaylandGlobalShortcuts)
