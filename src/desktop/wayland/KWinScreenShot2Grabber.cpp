@@ -91,8 +91,8 @@ void KWinScreenShot2Grabber::Send(const GrabQueue::Job& job) {
     // A wider pipe wakes us a few times a shot rather than a hundred (the
     // default 64 KiB against 8 MB a screen); refused sizes keep the default.
     ::fcntl(m_readFd, F_SETPIPE_SZ, 1 << 20);
-    m_notifier = std::make_unique<QSocketNotifier>(m_readFd, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &KWinScreenShot2Grabber::ReadPipe);
+    m_notifier = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &KWinScreenShot2Grabber::ReadPipe);
 
     const QVariantMap options{{QStringLiteral("include-cursor"), job.includePointer},
                               {QStringLiteral("native-resolution"), true}};
@@ -160,7 +160,12 @@ void KWinScreenShot2Grabber::ReadPipe() {
 }
 
 void KWinScreenShot2Grabber::ClosePipe() {
-    m_notifier.reset();
+    // Called from the notifier's own signal too: it goes later, quiet now.
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
     if (m_readFd >= 0)
         ::close(m_readFd);
     m_readFd = -1;

@@ -10,7 +10,6 @@
 #include <QVariantMap>
 
 #include <functional>
-#include <memory>
 
 class QSocketNotifier;
 
@@ -52,7 +51,7 @@ private:
     // Tells the reply of the call in flight from a late one given up on.
     quint64 m_serial = 0;
     int m_readFd = -1;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    QSocketNotifier* m_notifier = nullptr;
     // Pixels as they came through the pipe; kept between shots.
     QByteArray m_pixels;
     qsizetype m_received = 0;
