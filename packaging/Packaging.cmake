@@ -14,8 +14,21 @@ set(_pkg ${CMAKE_CURRENT_LIST_DIR})
 set(_icons ${PROJECT_SOURCE_DIR}/src/resources/icons)
 
 install(TARGETS snapvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${_pkg}/${SNAPVANE_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# KWin lets a program take screenshots (ScreenShot2) only when its desktop
+# entry names that interface and its Exec is the executable's absolute path.
+# The prefix is final only when installing (cmake --install --prefix, CPack),
+# so the entry is written then.
+set(_entry_out ${CMAKE_CURRENT_BINARY_DIR}/${SNAPVANE_APP_ID}.desktop)
+install(CODE "
+    set(_bindir \"${CMAKE_INSTALL_BINDIR}\")
+    if(NOT IS_ABSOLUTE \"\${_bindir}\")
+        set(_bindir \"\${CMAKE_INSTALL_PREFIX}/\${_bindir}\")
+    endif()
+    file(READ \"${_pkg}/${SNAPVANE_APP_ID}.desktop\" _entry)
+    string(REPLACE \"@SNAPVANE_EXEC@\" \"\${_bindir}/snapvane\" _entry \"\${_entry}\")
+    file(WRITE \"${_entry_out}\" \"\${_entry}\")
+")
+install(FILES ${_entry_out} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_pkg}/${SNAPVANE_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${_icons}/snapvane-48.png

@@ -25,9 +25,13 @@ appstreamcli validate-tree --no-net "$usr" || fail "appstreamcli validate-tree: 
 
 # The launcher runs what was installed and shows the installed icon.
 key() { sed -n "s/^$1=//p" "$desktop"; }
-exec_cmd=$(key Exec)
-[ -x "$usr/bin/${exec_cmd%% *}" ] || fail "Exec=$exec_cmd is not an installed program"
-[ -x "$usr/bin/$(key TryExec)" ] || fail "TryExec=$(key TryExec) is not an installed program"
+# KWin serves screenshots only to the program its entry names by absolute
+# path, with the interface listed.
+[ "$(key Exec)" = /usr/bin/snapvane ] || fail "Exec=$(key Exec), the program is /usr/bin/snapvane"
+[ -x "$dest$(key Exec)" ] || fail "Exec=$(key Exec) is not an installed program"
+[ "$(key TryExec)" = /usr/bin/snapvane ] || fail "TryExec=$(key TryExec), the program is /usr/bin/snapvane"
+[ "$(key X-KDE-DBUS-Restricted-Interfaces)" = org.kde.KWin.ScreenShot2 ] ||
+    fail "X-KDE-DBUS-Restricted-Interfaces=$(key X-KDE-DBUS-Restricted-Interfaces), KWin needs org.kde.KWin.ScreenShot2"
 [ "$(key Icon)" = "$app_id" ] || fail "Icon=$(key Icon), the application is $app_id"
 icons="$usr/share/icons/hicolor"
 for size in 48 128; do

@@ -1,0 +1,304 @@
+#include "desktop/wayland/GlobalShortcutsPortal.h"
+
+#include "common/AppError.h"
+#include "desktop/wayland/PortalRequest.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QProcessEnvironment>
+
+#include <algorithm>
+
+namespace {
+
+const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+// Fixed: KDE files the bound shortcuts under this name.
+const QString kSessionToken = QStringLiteral("snapvane");
+
+// One entry of the portal's a(sa{sv}) shortcut lists.
+struct PortalShortcut {
+    QString id;
+    QVariantMap properties;
+};
+using PortalShortcutList = QList<PortalShortcut>;
+
+QDBusArgument& operator<<(QDBusArgument& arg, const PortalShortcut& s) {
+    arg.beginStructure();
+    arg << s.id << s.properties;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, PortalShortcut& s) {
+    arg.beginStructure();
+    arg >> s.id >> s.properties;
+    arg.endStructure();
+    return arg;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PortalShortcut)
+Q_DECLARE_METATYPE(PortalShortcutList)
+
+namespace {
+
+QString ComboName(int modifiers, int vk) {
+    QString name;
+    if (modifiers & HotkeyService::ModControl)
+        name += QStringLiteral("Ctrl+");
+    if (modifiers & HotkeyService::ModShift)
+        name += QStringLiteral("Shift+");
+    if (modifiers & HotkeyService::ModAlt)
+        name += QStringLiteral("Alt+");
+    if (modifiers & HotkeyService::ModWin)
+        name += QStringLiteral("Win+");
+    return name + QStringLiteral("F%1").arg(vk - HotkeyService::VkF1 + 1);
+}
+
+bool IsFunctionKey(int vk) {
+    return vk >= HotkeyService::VkF1 && vk < HotkeyService::VkF1 + 12;
+}
+
+} // namespace
+
+GlobalShortcutsPortal::GlobalShortcutsPortal(QDBusConnection bus, QObject* parent)
+    : HotkeyService(parent), m_bus(std::move(bus)) {
+    qDBusRegisterMetaType<PortalShortcut>();
+    qDBusRegisterMetaType<PortalShortcutList>();
+    const QString desktop =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    m_kde = desktop.split(QLatin1Char(':')).contains(QStringLiteral("KDE"), Qt::CaseInsensitive);
+    // Changes made together (the settings at start-up) make one session.
+    m_rebuild.setSingleShot(true);
+    m_rebuild.setInterval(0);
+    connect(&m_rebuild, &QTimer::timeout, this, &GlobalShortcutsPortal::CreateSession);
+    m_bus.connect(PortalRequest::kService, PortalRequest::kPath, kInterface,
+                  QStringLiteral("Activated"), this, SLOT(OnActivated(QDBusMessage)));
+}
+
+GlobalShortcutsPortal::~GlobalShortcutsPortal() {
+    m_bus.disconnect(PortalRequest::kService, PortalRequest::kPath, kInterface,
+                     QStringLiteral("Activated"), this, SLOT(OnActivated(QDBusMessage)));
+    CloseSession();
+}
+
+QString GlobalShortcutsPortal::ShortcutId(int modifiers, int vk) {
+    return QStringLiteral("snapvane-%1-%2").arg(modifiers).arg(vk);
+}
+
+QString GlobalShortcutsPortal::Trigger(int modifiers, int vk) {
+    // The portal's shortcut notation: modifiers in capitals, then the key.
+    QString trigger;
+    if (modifiers & ModControl)
+        trigger += QStringLiteral("CTRL+");
+    if (modifiers & ModShift)
+        trigger += QStringLiteral("SHIFT+");
+    if (modifiers & ModAlt)
+        trigger += QStringLiteral("ALT+");
+    if (modifiers & ModWin)
+        trigger += QStringLiteral("LOGO+");
+    return trigger + QStringLiteral("F%1").arg(vk - VkF1 + 1);
+}
+
+quint16 GlobalShortcutsPortal::IdForName(const QString& name) {
+    const auto found = m_ids.find(name);
+    if (found != m_ids.end())
+        return found->second;
+    if (m_ids.size() >= 0xFFFF)
+        throw EHotKeyError(QStringLiteral("热键编号已用完"));
+    const auto id = static_cast<quint16>(m_ids.size() + 1);
+    m_ids.emplace(name, id);
+    return id;
+}
+
+void GlobalShortcutsPortal::Register(quint16 id, int modifiers, int vk) {
+    if (!IsFunctionKey(vk))
+        throw EHotKeyError(
+            QStringLiteral("%1 无法注册: 只支持功能键 F1~F12").arg(ComboName(modifiers, vk)));
+    m_holders.emplace(id, Combo{modifiers, vk});
+    Changed();
+}
+
+void GlobalShortcutsPortal::Unregister(quint16 id, int modifiers, int vk) {
+    const auto found = m_holders.find({id, Combo{modifiers, vk}});
+    if (found == m_holders.end())
+        return;
+    m_holders.erase(found);
+    Changed();
+}
+
+void GlobalShortcutsPortal::UnregisterAll(quint16 id) {
+    const auto before = m_holders.size();
+    for (auto it = m_holders.begin(); it != m_holders.end();)
+        it = it->first == id ? m_holders.erase(it) : std::next(it);
+    if (m_holders.size() != before)
+        Changed();
+}
+
+QString GlobalShortcutsPortal::ReservedNote() const {
+    if (!m_kde)
+        return {};
+    return QStringLiteral(
+        "KDE 桌面自己占用 Ctrl+F1~F4 (切换桌面) 和 Ctrl+F7、Ctrl+F9、Ctrl+F10，"
+        "这些热键不会送到本程序；请选用其他热键，或先在系统设置的快捷键里释放它们。");
+}
+
+bool GlobalShortcutsPortal::Reserved(const Combo& combo) const {
+    if (!m_kde || combo.first != ModControl)
+        return false;
+    const int n = combo.second - VkF1 + 1;
+    return (n >= 1 && n <= 4) || n == 7 || n == 9 || n == 10;
+}
+
+std::set<GlobalShortcutsPortal::Combo> GlobalShortcutsPortal::Held() const {
+    std::set<Combo> held;
+    for (const auto& holder : m_holders)
+        held.insert(holder.second);
+    return held;
+}
+
+void GlobalShortcutsPortal::Changed() {
+    if (Held() != m_bound)
+        m_rebuild.start();
+}
+
+QVariant GlobalShortcutsPortal::Shortcuts() const {
+    PortalShortcutList list;
+    for (const Combo& combo : m_bound) {
+        list.append({ShortcutId(combo.first, combo.second),
+                     {{QStringLiteral("description"),
+                       QStringLiteral("青禾快照 %1").arg(ComboName(combo.first, combo.second))},
+                      {QStringLiteral("preferred_trigger"), Trigger(combo.first, combo.second)}}});
+    }
+    return QVariant::fromValue(list);
+}
+
+void GlobalShortcutsPortal::CloseSession() {
+    if (m_session.isEmpty())
+        return;
+    m_bus.asyncCall(QDBusMessage::createMethodCall(PortalRequest::kService, m_session,
+                                                   QStringLiteral("org.freedesktop.portal.Session"),
+                                                   QStringLiteral("Close")));
+    m_session.clear();
+}
+
+void GlobalShortcutsPortal::Ask(const QString& method, const QVariantList& arguments,
+                                QVariantMap options, const Then& then) {
+    const quint64 generation = m_generation;
+    auto* request = new PortalRequest(m_bus, QStringLiteral("snapvane_shortcuts"), this);
+    connect(request, &PortalRequest::Answered, this,
+            [this, request, generation, then](const PortalRequest::Answer& answer) {
+                request->deleteLater();
+                // Answers about a session replaced meanwhile are dropped.
+                if (generation == m_generation)
+                    then(answer);
+            });
+    options.insert(QStringLiteral("handle_token"), request->Token());
+    QDBusMessage call = QDBusMessage::createMethodCall(PortalRequest::kService,
+                                                       PortalRequest::kPath, kInterface, method);
+    call.setArguments(arguments);
+    call << options;
+    request->Send(call);
+}
+
+bool GlobalShortcutsPortal::Refusing(const PortalRequest::Answer& answer) {
+    if (answer.error.isEmpty() && answer.response == 0)
+        return false;
+    if (answer.response == 1)
+        RefuseAll(QStringLiteral("用户没有同意全局快捷键"));
+    else if (!answer.error.isEmpty())
+        RefuseAll(QStringLiteral("全局快捷键门户不可用: ") + answer.error);
+    else
+        RefuseAll(QStringLiteral("桌面拒绝了全局快捷键 (%1)").arg(answer.response));
+    return true;
+}
+
+void GlobalShortcutsPortal::CreateSession() {
+    // The old session goes first: the same token names the new one.
+    CloseSession();
+    ++m_generation;
+    m_bound = Held();
+    if (m_bound.empty())
+        return;
+    Ask(QStringLiteral("CreateSession"), {},
+        {{QStringLiteral("session_handle_token"), kSessionToken},
+         {QStringLiteral("shortcuts"), Shortcuts()}},
+        [this](const PortalRequest::Answer& answer) {
+            if (Refusing(answer))
+                return;
+            m_session = answer.results.value(QStringLiteral("session_handle")).toString();
+            ListShortcuts();
+        });
+}
+
+void GlobalShortcutsPortal::ListShortcuts() {
+    Ask(QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_session))}, {},
+        [this](const PortalRequest::Answer& answer) {
+            PortalShortcutList listed;
+            const QVariant value = answer.results.value(QStringLiteral("shortcuts"));
+            if (value.canConvert<QDBusArgument>())
+                value.value<QDBusArgument>() >> listed;
+            // What CreateSession bound (Plasma 5.27) needs no second asking:
+            // there BindShortcuts only opens the system settings.
+            const bool all = std::all_of(m_bound.begin(), m_bound.end(), [&](const Combo& c) {
+                const QString id = ShortcutId(c.first, c.second);
+                return std::any_of(listed.begin(), listed.end(),
+                                   [&](const PortalShortcut& s) { return s.id == id; });
+            });
+            if (all)
+                Settled();
+            else
+                BindShortcuts();
+        });
+}
+
+void GlobalShortcutsPortal::BindShortcuts() {
+    Ask(QStringLiteral("BindShortcuts"),
+        {QVariant::fromValue(QDBusObjectPath(m_session)), Shortcuts(), QString()}, {},
+        [this](const PortalRequest::Answer& answer) {
+            if (!Refusing(answer))
+                Settled();
+        });
+}
+
+void GlobalShortcutsPortal::Settled() {
+    RefuseReserved();
+    emit Bound();
+}
+
+void GlobalShortcutsPortal::RefuseAll(const QString& reason) {
+    // Nothing is bound: the next change asks again.
+    const std::set<Combo> refused = std::move(m_bound);
+    m_bound.clear();
+    for (const Combo& combo : refused)
+        emit Refused(
+            combo.first, combo.second,
+            QStringLiteral("%1 无法注册: %2").arg(ComboName(combo.first, combo.second), reason));
+}
+
+void GlobalShortcutsPortal::RefuseReserved() {
+    for (const Combo& combo : m_bound)
+        if (Reserved(combo))
+            emit Refused(combo.first, combo.second,
+                         QStringLiteral("%1 由 KDE 桌面自己占用，按下时不会送到本程序")
+                             .arg(ComboName(combo.first, combo.second)));
+}
+
+void GlobalShortcutsPortal::OnActivated(const QDBusMessage& message) {
+    // Activated(o session_handle, s shortcut_id, t timestamp, a{sv} options)
+    const QVariantList args = message.arguments();
+    if (args.size() < 2)
+        return;
+    const QDBusObjectPath session = args[0].value<QDBusObjectPath>();
+    const QString id = args[1].toString();
+    if (m_session.isEmpty() || session.path() != m_session)
+        return;
+    for (const Combo& combo : m_bound)
+        if (ShortcutId(combo.first, combo.second) == id) {
+            emit Pressed(combo.first, combo.second);
+            return;
+        }
+}

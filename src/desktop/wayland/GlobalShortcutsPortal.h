@@ -1,0 +1,84 @@
+#pragma once
+
+#include "desktop/HotkeyService.h"
+#include "desktop/wayland/PortalRequest.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+
+// Global hotkeys through the desktop's GlobalShortcuts portal. The desktop
+// binds them, asks the user or refuses, all later: Register takes a
+// combination at once and a refusal comes as Refused. Every change makes a
+// new session holding all combinations, under one fixed session token (KDE
+// names the shortcuts' group after it, so the user's changes stay). Plasma
+// 5.27 binds only what CreateSession's options list; newer desktops bind
+// through BindShortcuts, called when the session lists nothing after its
+// creation.
+class GlobalShortcutsPortal final : public HotkeyService {
+    Q_OBJECT
+public:
+    explicit GlobalShortcutsPortal(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                   QObject* parent = nullptr);
+    ~GlobalShortcutsPortal() override;
+
+    quint16 IdForName(const QString& name) override;
+    void Register(quint16 id, int modifiers, int vk) override;
+    void Unregister(quint16 id, int modifiers, int vk) override;
+    void UnregisterAll(quint16 id) override;
+    QString ReservedNote() const override;
+
+    // The shortcut id and trigger the portal is given for a combination.
+    static QString ShortcutId(int modifiers, int vk);
+    static QString Trigger(int modifiers, int vk);
+
+signals:
+    // The session holding every combination taken is in place (tests wait
+    // for this before pressing keys).
+    void Bound();
+
+private slots:
+    void OnActivated(const QDBusMessage& message);
+
+private:
+    using Combo = std::pair<int, int>;
+
+    using Then = std::function<void(const PortalRequest::Answer&)>;
+
+    void Changed();
+    // Calls a method of the portal with `arguments` and then `options`
+    // (given a handle token); `then` gets the answer unless the session was
+    // replaced meanwhile.
+    void Ask(const QString& method, const QVariantList& arguments, QVariantMap options,
+             const Then& then);
+    // Refuses every combination when `answer` is a refusal; says whether it was.
+    bool Refusing(const PortalRequest::Answer& answer);
+    void Settled();
+    void CreateSession();
+    void CloseSession();
+    void ListShortcuts();
+    void BindShortcuts();
+    void RefuseAll(const QString& reason);
+    void RefuseReserved();
+    bool Reserved(const Combo& combo) const;
+    std::set<Combo> Held() const;
+    QVariant Shortcuts() const;
+
+    QDBusConnection m_bus;
+    QTimer m_rebuild;
+    bool m_kde = false;
+    std::map<QString, quint16> m_ids;
+    std::multiset<std::pair<quint16, Combo>> m_holders;
+    QString m_session;
+    // The combinations the session in place (or on its way) holds.
+    std::set<Combo> m_bound;
+    // Counts sessions, so that answers for a replaced one are ignored.
+    quint64 m_generation = 0;
+};

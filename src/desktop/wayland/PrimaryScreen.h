@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+// What Qt knows of the primary screen, for grabbers that ask the compositor
+// for pictures rather than reading the screen themselves.
+namespace PrimaryScreen {
+
+// The primary screen in pixels (its logical geometry scaled by its device
+// pixel ratio); empty without a GUI application or a screen.
+QRect Pixels();
+// The output's name as the compositor gives it; empty when unknown.
+QString Name();
+// The primary screen's part of a picture of the whole desktop: the picture
+// is taken to span the bounding rectangle of all screens. The whole picture
+// when there is one screen or nothing is known.
+QRect PartOf(const QSize& picture);
+
+} // namespace PrimaryScreen

@@ -1,0 +1,193 @@
+// Global hotkeys through the GlobalShortcuts portal inside headless KDE
+// (scripts/with-wayland kde): combinations bound when the session is made,
+// a press coming back as Pressed, the combinations KDE keeps reported, and
+// a changed combination taking effect.
+
+#include "desktop/wayland/GlobalShortcutsPortal.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+constexpr int kCtrl = HotkeyService::ModControl;
+constexpr int F(int n) {
+    return HotkeyService::VkF1 + n - 1;
+}
+
+// Fires a bound shortcut as its key would, through KDE's shortcut service.
+bool Invoke(int modifiers, int vk) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/snapvane"),
+        QStringLiteral("org.kde.kglobalaccel.Component"), QStringLiteral("invokeShortcut"));
+    call << GlobalShortcutsPortal::ShortcutId(modifiers, vk);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        qWarning() << reply.errorMessage();
+    return reply.type() != QDBusMessage::ErrorMessage;
+}
+
+// The keys KDE has bound to our shortcut, as it lists them.
+QString BoundKeys(int modifiers, int vk) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
+        QStringLiteral("org.kde.KGlobalAccel"), QStringLiteral("shortcut"));
+    call << QStringList{QStringLiteral("snapvane"),
+                        GlobalShortcutsPortal::ShortcutId(modifiers, vk), QString(), QString()};
+    const QDBusReply<QList<int>> reply =
+        QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    if (!reply.isValid()) {
+        qWarning() << reply.error().message();
+        return {};
+    }
+    QStringList keys;
+    for (int key : reply.value())
+        keys << QKeySequence(key).toString();
+    return keys.join(QLatin1Char(','));
+}
+
+// Presses modifiers+key as a keyboard would, through KWin's fake input; the
+// helper is let in by a desktop entry of its own.
+bool PressKeys(const QStringList& linuxKeyCodes) {
+#ifndef KDE_FAKE_KEY
+    Q_UNUSED(linuxKeyCodes);
+    return false;
+#else
+    const QString helper = QFileInfo(QStringLiteral(KDE_FAKE_KEY)).canonicalFilePath();
+    const QString entry =
+        QDir::homePath() + QStringLiteral("/.local/share/applications/snapvane-fake-key.desktop");
+    QDir().mkpath(QFileInfo(entry).absolutePath());
+    QFile f(entry);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write("[Desktop Entry]\nType=Application\nName=fake key\nExec=" + helper.toUtf8() +
+            "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
+    f.close();
+    // KWin reads the entry live, after a moment; until then the helper sees
+    // no fake input (status 2).
+    int status = 2;
+    for (int tries = 0; tries < 40 && status == 2; ++tries) {
+        status = QProcess::execute(helper, linuxKeyCodes);
+        if (status == 2)
+            QTest::qWait(250);
+    }
+    if (status != 0)
+        qWarning() << "kde-fake-key ended with" << status;
+    return status == 0;
+#endif
+}
+
+// Linux input codes.
+const QString kLeftCtrl = QStringLiteral("29");
+const QString kF4 = QStringLiteral("62");
+const QString kF6 = QStringLiteral("64");
+
+bool OnKde() {
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+        .split(QLatin1Char(':'))
+        .contains(QStringLiteral("KDE"));
+}
+
+} // namespace
+
+class TestWaylandGlobalShortcuts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bindPressAndChange();
+    void refusedWithoutThePortal();
+    void keyboardPress();
+};
+
+void TestWaylandGlobalShortcuts::bindPressAndChange() {
+    if (!OnKde())
+        QSKIP("KDE's portal binds shortcuts");
+    GlobalShortcutsPortal service;
+    QSignalSpy bound(&service, &GlobalShortcutsPortal::Bound);
+    QSignalSpy pressed(&service, &HotkeyService::Pressed);
+    QSignalSpy refused(&service, &HotkeyService::Refused);
+    const quint16 show = service.IdForName(QStringLiteral("HotKeyShow"));
+    const quint16 capture = service.IdForName(QStringLiteral("HotKeyCapture"));
+    service.Register(show, kCtrl, F(6));
+    service.Register(capture, kCtrl, F(4));
+    QVERIFY(bound.wait(30000));
+
+    QCOMPARE(BoundKeys(kCtrl, F(6)), QStringLiteral("Ctrl+F6"));
+    // KWin keeps Ctrl+F4 (desktop 4): refused, and said in the settings' note.
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused[0][0].toInt(), kCtrl);
+    QCOMPARE(refused[0][1].toInt(), F(4));
+    QVERIFY(refused[0][2].toString().contains(QStringLiteral("Ctrl+F4")));
+    QVERIFY(service.ReservedNote().contains(QStringLiteral("Ctrl+F1~F4")));
+
+    QVERIFY(Invoke(kCtrl, F(6)));
+    QVERIFY(pressed.wait(10000));
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(pressed[0][0].toInt(), kCtrl);
+    QCOMPARE(pressed[0][1].toInt(), F(6));
+
+    // A changed combination makes a new session: the new key acts, the old
+    // one no longer does.
+    service.Unregister(show, kCtrl, F(6));
+    service.Register(show, kCtrl, F(8));
+    QVERIFY(bound.wait(30000));
+    QCOMPARE(BoundKeys(kCtrl, F(8)), QStringLiteral("Ctrl+F8"));
+    pressed.clear();
+    Invoke(kCtrl, F(6));
+    QVERIFY(Invoke(kCtrl, F(8)));
+    QVERIFY(pressed.wait(10000));
+    QTest::qWait(300);
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(pressed[0][1].toInt(), F(8));
+}
+
+void TestWaylandGlobalShortcuts::refusedWithoutThePortal() {
+    if (OnKde())
+        QSKIP("for desktops without the portal");
+    // Taken at once, refused later, naming the combination; nothing kept.
+    GlobalShortcutsPortal service;
+    QSignalSpy refused(&service, &HotkeyService::Refused);
+    service.Register(service.IdForName(QStringLiteral("HotKeyCapture")), kCtrl, F(4));
+    QVERIFY(refused.wait(30000));
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused[0][1].toInt(), F(4));
+    QVERIFY2(refused[0][2].toString().startsWith(QStringLiteral("Ctrl+F4 ")),
+             qPrintable(refused[0][2].toString()));
+    QVERIFY(service.ReservedNote().isEmpty());
+}
+
+void TestWaylandGlobalShortcuts::keyboardPress() {
+    if (!OnKde())
+        QSKIP("KDE's portal binds shortcuts");
+#ifndef KDE_FAKE_KEY
+    QSKIP("built without the fake input helper (wayland-client, plasma-wayland-protocols)");
+#endif
+    // The keys themselves, not the shortcut service: Ctrl+F6 arrives,
+    // Ctrl+F4 (KWin's desktop 4) never does.
+    GlobalShortcutsPortal service;
+    QSignalSpy bound(&service, &GlobalShortcutsPortal::Bound);
+    QSignalSpy pressed(&service, &HotkeyService::Pressed);
+    service.Register(service.IdForName(QStringLiteral("HotKeyShow")), kCtrl, F(6));
+    service.Register(service.IdForName(QStringLiteral("HotKeyCapture")), kCtrl, F(4));
+    QVERIFY(bound.wait(30000));
+    QVERIFY(PressKeys({kLeftCtrl, kF6}));
+    QVERIFY(pressed.wait(10000));
+    QCOMPARE(pressed[0][1].toInt(), F(6));
+    pressed.clear();
+    QVERIFY(PressKeys({kLeftCtrl, kF4}));
+    QVERIFY(PressKeys({kLeftCtrl, kF6}));
+    QVERIFY(pressed.wait(10000));
+    QTest::qWait(300);
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(pressed[0][1].toInt(), F(6));
+}
+
+QTEST_MAIN(TestWaylandGlobalShortcuts)
+#include "tst_wayland_global_shortcuts.moc"

@@ -1,0 +1,141 @@
+// KWin's ScreenShot2 grabber inside headless KDE (scripts/with-wayland kde):
+// refused without a desktop entry that names the interface and this
+// program's path, and then the same pixels as the desktop's own portal.
+
+#include "desktop/wayland/KWinScreenShot2Grabber.h"
+#include "desktop/wayland/PortalScreenshotGrabber.h"
+#include "support/GrabWait.h"
+#include "support/PatternWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QtTest>
+
+namespace {
+
+using Availability = KWinScreenShot2Grabber::Availability;
+
+// Probes once and waits for the answer.
+Availability Probe(KWinScreenShot2Grabber& grabber, QString* detail = nullptr) {
+    bool answered = false;
+    Availability availability = Availability::Missing;
+    grabber.Probe([&](Availability a, const QString& why) {
+        answered = true;
+        availability = a;
+        if (detail)
+            *detail = why;
+    });
+    if (!QTest::qWaitFor([&] { return answered; }, 30000))
+        qWarning() << "no answer to the probe";
+    return availability;
+}
+
+} // namespace
+
+class TestWaylandKWinScreenshot : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void refusedWithoutDesktopEntry();
+    void grabThroughDesktopEntry_data();
+    void grabThroughDesktopEntry();
+
+private:
+    QString EntryPath() const;
+    void WriteEntry(const QString& exec);
+
+    PatternWindow m_window;
+};
+
+QString TestWaylandKWinScreenshot::EntryPath() const {
+    return QDir::homePath() + QStringLiteral("/.local/share/applications/snapvane-test.desktop");
+}
+
+void TestWaylandKWinScreenshot::WriteEntry(const QString& exec) {
+    QVERIFY(QDir().mkpath(QFileInfo(EntryPath()).absolutePath()));
+    QFile f(EntryPath());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Desktop Entry]\nType=Application\nName=Snapvane test\nExec=" + exec.toUtf8() +
+            "\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n");
+}
+
+void TestWaylandKWinScreenshot::initTestCase() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    QVERIFY(m_window.ShowAndWait());
+}
+
+void TestWaylandKWinScreenshot::cleanup() {
+    QFile::remove(EntryPath());
+}
+
+void TestWaylandKWinScreenshot::refusedWithoutDesktopEntry() {
+    KWinScreenShot2Grabber grabber;
+    QString detail;
+    QCOMPARE(Probe(grabber, &detail), Availability::NotAuthorized);
+    QVERIFY(!detail.isEmpty());
+    // An entry for another program does not let this one in.
+    WriteEntry(QStringLiteral("/usr/bin/true"));
+    QCOMPARE(Probe(grabber), Availability::NotAuthorized);
+}
+
+void TestWaylandKWinScreenshot::grabThroughDesktopEntry_data() {
+    QTest::addColumn<bool>("pointer");
+    QTest::newRow("without pointer") << false;
+    QTest::newRow("with pointer") << true;
+}
+
+void TestWaylandKWinScreenshot::grabThroughDesktopEntry() {
+    QFETCH(bool, pointer);
+    // KWin matches the caller's executable against Exec, links resolved.
+    WriteEntry(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    KWinScreenShot2Grabber grabber;
+    QVERIFY(grabber.CanIncludePointer());
+    // The entry is read live; give KWin's application list a moment.
+    QVERIFY(QTest::qWaitFor([&] { return Probe(grabber) == Availability::Works; }, 20000));
+
+    QImage picture;
+    GrabWait wait;
+    grabber.Grab(picture, pointer, wait.Recorder(1));
+    grabber.Grab(picture, pointer, wait.Recorder(2));
+    QVERIFY(wait.WaitFor(2));
+    QCOMPARE(wait.order, (std::vector<int>{1, 2}));
+    const ScreenGrabber::Result& r = wait.results.back();
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QCOMPARE(r.image, &picture);
+    QCOMPARE(r.pointerDrawn, pointer);
+    QCOMPARE(picture.format(), QImage::Format_RGB32);
+    QCOMPARE(picture.size(), grabber.PrimaryRect().size());
+    QCOMPARE(PatternWindow::Mismatches(picture), 0);
+
+    // The same screen through the desktop's own portal, which draws the
+    // pointer: the same pixels, but for the pointer when it was left out.
+    PortalScreenshotGrabber portal;
+    QImage reference;
+    GrabWait portalWait;
+    portal.Grab(reference, false, portalWait.Recorder());
+    QVERIFY(portalWait.WaitFor(1));
+    QVERIFY2(portalWait.results[0].error.isEmpty(), qPrintable(portalWait.results[0].error));
+    if (pointer) {
+        QCOMPARE(PatternWindow::Difference(reference, picture), QString());
+    } else {
+        const QRect cursor = PatternWindow::DifferingRect(reference, picture);
+        QCOMPARE(reference.size(), picture.size());
+        QVERIFY2(!cursor.isEmpty() && cursor.width() <= 64 && cursor.height() <= 64,
+                 qPrintable(PatternWindow::Difference(reference, picture)));
+    }
+
+    // Memory given back between shots is taken again by the next one.
+    grabber.ReleaseMemory(picture);
+    grabber.Grab(picture, pointer, wait.Recorder(3));
+    QVERIFY(wait.WaitFor(3));
+    QVERIFY(wait.results.back().error.isEmpty());
+    QCOMPARE(PatternWindow::Mismatches(picture), 0);
+}
+
+QTEST_MAIN(TestWaylandKWinScreenshot)
+#include "tst_wayland_kwin_screenshot.moc"

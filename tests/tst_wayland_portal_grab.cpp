@@ -1,0 +1,138 @@
+// The Screenshot portal grabber against the desktop's real portal, inside a
+// headless desktop (scripts/with-wayland): the picture holds what is on the
+// screen, the portal's file is gone afterwards, shots never overlap, and an
+// unanswered permission question ends in a clear failure, not a hang.
+
+#include "desktop/wayland/PortalScreenshotGrabber.h"
+#include "support/GrabWait.h"
+#include "support/PatternWindow.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QtTest>
+
+#include <set>
+
+namespace {
+
+// Picture files in the folders the portals write into.
+std::set<QString> PortalFiles() {
+    std::set<QString> files;
+    for (const QString& folder : {QDir::homePath(), QDir::homePath() + QStringLiteral("/Pictures"),
+                                  QStringLiteral("/tmp")}) {
+        QDirIterator it(folder, {QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files);
+        while (it.hasNext())
+            files.insert(it.next());
+    }
+    return files;
+}
+
+bool OnDesktop(const char* name) {
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+        .contains(QLatin1String(name), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+class TestWaylandPortalGrab : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void grabShowsTheScreen();
+    void shotsQueueInOrder();
+    void unansweredQuestion();
+
+private:
+    PatternWindow m_window;
+};
+
+void TestWaylandPortalGrab::initTestCase() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    if (!qEnvironmentVariableIsSet("SNAPVANE_EXPECT_QUESTION"))
+        QVERIFY(m_window.ShowAndWait());
+}
+
+void TestWaylandPortalGrab::grabShowsTheScreen() {
+    if (qEnvironmentVariableIsSet("SNAPVANE_EXPECT_QUESTION"))
+        QSKIP("the portal waits for the user's answer here");
+    const std::set<QString> before = PortalFiles();
+    PortalScreenshotGrabber grabber;
+    QVERIFY(!grabber.CanIncludePointer());
+    QImage picture;
+    GrabWait wait;
+    grabber.Grab(picture, true, wait.Recorder());
+    QVERIFY(wait.WaitFor(1));
+    const ScreenGrabber::Result& r = wait.results.front();
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QCOMPARE(r.image, &picture);
+    QVERIFY(!r.pointerDrawn);
+    QCOMPARE(picture.format(), QImage::Format_RGB32);
+    QCOMPARE(picture.size(), grabber.PrimaryRect().size());
+    QCOMPARE(PatternWindow::Mismatches(picture), 0);
+    // Read and removed: the folders hold what they held before.
+    QCOMPARE(PortalFiles(), before);
+
+    // The desktop's own capture, where there is one, has the same pixels.
+    if (OnDesktop("sway")) {
+        QProcess grim;
+        grim.start(QStringLiteral("grim"),
+                   {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")});
+        QVERIFY(grim.waitForFinished(20000));
+        QImage reference = QImage::fromData(grim.readAllStandardOutput(), "PPM");
+        QVERIFY(!reference.isNull());
+        reference.convertTo(QImage::Format_RGB32);
+        QCOMPARE(PatternWindow::Difference(picture, reference), QString());
+    }
+}
+
+void TestWaylandPortalGrab::shotsQueueInOrder() {
+    if (qEnvironmentVariableIsSet("SNAPVANE_EXPECT_QUESTION"))
+        QSKIP("the portal waits for the user's answer here");
+    // Asked at once, as two ticks close together would: KDE names its files
+    // by the second, so overlapping shots would share one file.
+    const std::set<QString> before = PortalFiles();
+    PortalScreenshotGrabber grabber;
+    QImage first, second, third;
+    GrabWait wait;
+    grabber.Grab(first, false, wait.Recorder(1));
+    grabber.Grab(second, false, wait.Recorder(2));
+    grabber.Grab(third, false, wait.Recorder(3));
+    QVERIFY(wait.WaitFor(3));
+    QCOMPARE(wait.order, (std::vector<int>{1, 2, 3}));
+    for (const ScreenGrabber::Result& r : wait.results)
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QCOMPARE(wait.results[1].image, &second);
+    for (const QImage* image : {&first, &second, &third})
+        QCOMPARE(PatternWindow::Mismatches(*image), 0);
+    QCOMPARE(PortalFiles(), before);
+}
+
+void TestWaylandPortalGrab::unansweredQuestion() {
+    if (!qEnvironmentVariableIsSet("SNAPVANE_EXPECT_QUESTION"))
+        QSKIP("only where the desktop asks the user first");
+    // A short wait stands for the grabber's long one.
+    PortalScreenshotGrabber grabber(QDBusConnection::sessionBus(), std::chrono::seconds(3));
+    QImage picture;
+    GrabWait wait;
+    grabber.Grab(picture, false, wait.Recorder(1));
+    grabber.Grab(picture, false, wait.Recorder(2));
+    QVERIFY(wait.WaitFor(2));
+    QCOMPARE(wait.order, (std::vector<int>{1, 2}));
+    const QString hint = QStringLiteral("Allow Applications to Take Screenshots?");
+    QVERIFY(!wait.results[0].image);
+    QVERIFY2(wait.results[0].error.contains(hint), qPrintable(wait.results[0].error));
+    // Said once: the shot behind it fails without repeating it.
+    QVERIFY(!wait.results[1].image);
+    QVERIFY(!wait.results[1].error.isEmpty());
+    QVERIFY2(!wait.results[1].error.contains(hint), qPrintable(wait.results[1].error));
+    // The grabber still takes requests afterwards.
+    grabber.Grab(picture, false, wait.Recorder(3));
+    QVERIFY(wait.WaitFor(3));
+    QVERIFY(!wait.results[2].error.isEmpty());
+}
+
+QTEST_MAIN(TestWaylandPortalGrab)
+#include "tst_wayland_portal_grab.moc"
