@@ -13,8 +13,7 @@
 bool X11PlatformUsable() {
     if (!X11Connection::Available())
         return false;
-    return !IsXWayland(
-        qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
+    return !IsXWayland(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
 }
 
 Platform CreateX11Platform() {
