@@ -14,6 +14,11 @@ public:
     static constexpr int ModWin = 8;
     static constexpr int VkF1 = 0x70;
 
+    static constexpr int VkF12 = VkF1 + 11;
+
+    // "Ctrl+F4" and the like, as the user reads a combination.
+    static QString ComboName(int modifiers, int vk);
+
     using QObject::QObject;
     ~HotkeyService() override = default;
 

@@ -45,19 +45,6 @@ Q_DECLARE_METATYPE(PortalShortcutList)
 
 namespace {
 
-QString ComboName(int modifiers, int vk) {
-    QString name;
-    if (modifiers & HotkeyService::ModControl)
-        name += QStringLiteral("Ctrl+");
-    if (modifiers & HotkeyService::ModShift)
-        name += QStringLiteral("Shift+");
-    if (modifiers & HotkeyService::ModAlt)
-        name += QStringLiteral("Alt+");
-    if (modifiers & HotkeyService::ModWin)
-        name += QStringLiteral("Win+");
-    return name + QStringLiteral("F%1").arg(vk - HotkeyService::VkF1 + 1);
-}
-
 bool IsFunctionKey(int vk) {
     return vk >= HotkeyService::VkF1 && vk < HotkeyService::VkF1 + 12;
 }
@@ -116,8 +103,8 @@ quint16 GlobalShortcutsPortal::IdForName(const QString& name) {
 
 void GlobalShortcutsPortal::Register(quint16 id, int modifiers, int vk) {
     if (!IsFunctionKey(vk))
-        throw EHotKeyError(
-            QStringLiteral("%1 无法注册: 只支持功能键 F1~F12").arg(ComboName(modifiers, vk)));
+        throw EHotKeyError(QStringLiteral("%1 无法注册: 只支持功能键 F1~F12")
+                               .arg(HotkeyService::ComboName(modifiers, vk)));
     m_holders.emplace(id, Combo{modifiers, vk});
     Changed();
 }
@@ -170,7 +157,8 @@ QVariant GlobalShortcutsPortal::Shortcuts() const {
     for (const Combo& combo : m_bound) {
         list.append({ShortcutId(combo.first, combo.second),
                      {{QStringLiteral("description"),
-                       QStringLiteral("青禾快照 %1").arg(ComboName(combo.first, combo.second))},
+                       QStringLiteral("青禾快照 %1")
+                           .arg(HotkeyService::ComboName(combo.first, combo.second))},
                       {QStringLiteral("preferred_trigger"), Trigger(combo.first, combo.second)}}});
     }
     return QVariant::fromValue(list);
@@ -274,9 +262,9 @@ void GlobalShortcutsPortal::RefuseAll(const QString& reason) {
     const std::set<Combo> refused = std::move(m_bound);
     m_bound.clear();
     for (const Combo& combo : refused)
-        emit Refused(
-            combo.first, combo.second,
-            QStringLiteral("%1 无法注册: %2").arg(ComboName(combo.first, combo.second), reason));
+        emit Refused(combo.first, combo.second,
+                     QStringLiteral("%1 无法注册: %2")
+                         .arg(HotkeyService::ComboName(combo.first, combo.second), reason));
 }
 
 void GlobalShortcutsPortal::RefuseReserved() {
@@ -284,7 +272,7 @@ void GlobalShortcutsPortal::RefuseReserved() {
         if (Reserved(combo))
             emit Refused(combo.first, combo.second,
                          QStringLiteral("%1 由 KDE 桌面自己占用，按下时不会送到本程序")
-                             .arg(ComboName(combo.first, combo.second)));
+                             .arg(HotkeyService::ComboName(combo.first, combo.second)));
 }
 
 void GlobalShortcutsPortal::OnActivated(const QDBusMessage& message) {

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kModMask = HotkeyService::ModControl | HotkeyService::ModShift |
                          HotkeyService::ModAlt | HotkeyService::ModWin;
-constexpr int kVkF12 = HotkeyService::VkF1 + 11;
 
 quint16 ToXMask(int modifiers) {
     quint16 mask = 0;
@@ -41,21 +40,6 @@ int FromXState(quint16 state) {
     if (state & XCB_MOD_MASK_4)
         modifiers |= HotkeyService::ModWin;
     return modifiers;
-}
-
-QString ComboName(int modifiers, int vk) {
-    QString name;
-    if (modifiers & HotkeyService::ModControl)
-        name += QLatin1String("Ctrl+");
-    if (modifiers & HotkeyService::ModShift)
-        name += QLatin1String("Shift+");
-    if (modifiers & HotkeyService::ModAlt)
-        name += QLatin1String("Alt+");
-    if (modifiers & HotkeyService::ModWin)
-        name += QLatin1String("Win+");
-    if (vk >= HotkeyService::VkF1 && vk <= kVkF12)
-        return name + QStringLiteral("F%1").arg(vk - HotkeyService::VkF1 + 1);
-    return name + QStringLiteral("0x%1").arg(vk, 2, 16, QLatin1Char('0'));
 }
 
 struct KeySymbolsFree {
@@ -120,7 +104,7 @@ bool X11HotkeyService::Held(const Combo& combo) const {
 
 void X11HotkeyService::Register(quint16 id, int modifiers, int vk) {
     const Combo combo{modifiers & kModMask, vk};
-    const QString name = ComboName(combo.first, vk);
+    const QString name = HotkeyService::ComboName(combo.first, vk);
     if (!X11Connection::Available())
         throw EHotKeyError(QStringLiteral("%1 无法注册: 全局热键需要 X11 桌面").arg(name));
     xcb_connection_t* c = X11Connection::Get("注册全局热键");
@@ -137,7 +121,7 @@ void X11HotkeyService::Register(quint16 id, int modifiers, int vk) {
         m_holders.emplace(id, combo);
         return;
     }
-    if (vk < VkF1 || vk > kVkF12)
+    if (vk < VkF1 || vk > VkF12)
         throw EHotKeyError(QStringLiteral("%1 无法注册: 只支持功能键 F1~F12").arg(name));
 
     std::unique_ptr<xcb_key_symbols_t, KeySymbolsFree> symbols(xcb_key_symbols_alloc(c));
