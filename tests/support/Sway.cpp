@@ -35,6 +35,7 @@ void Collect(const QJsonObject& node, QList<View>& views) {
         view.pid = node.value(QStringLiteral("pid")).toInteger();
         view.visible = node.value(QStringLiteral("visible")).toBool();
         view.rect = RectOf(node.value(QStringLiteral("rect")).toObject());
+        view.drawn = RectOf(node.value(QStringLiteral("geometry")).toObject()).size();
         views << view;
     }
     for (const char* children : {"nodes", "floating_nodes"})
@@ -95,8 +96,8 @@ bool StartWindow(QProcess& process, const QString& program, const QString& appId
         return std::any_of(views.begin(), views.end(),
                            [&](const View& v) { return v.appId == appId && v.rect == where; });
     };
-    // A client still answering the tiled size it was first given may undo
-    // the first placing: place it again until it stays.
+    // A client still answering the tiled size it was first given may draw
+    // at that size after the placing: place it again until it follows.
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (!Run(command))
             return false;

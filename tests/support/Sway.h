@@ -29,6 +29,8 @@ struct View {
     bool visible = false;
     // Where it is on the output, frame included.
     QRect rect;
+    // The size the client last drew at, which may lag behind `rect`.
+    QSize drawn;
 };
 QList<View> Views();
 
