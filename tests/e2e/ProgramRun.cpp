@@ -72,6 +72,18 @@ QByteArray ProgramRun::ConfigBytes() const {
     return ReadAll(ConfigPath());
 }
 
+void ProgramRun::SetEnvironment(const QString& name, const QString& value) {
+    QProcessEnvironment env = m_process.processEnvironment();
+    env.insert(name, value);
+    m_process.setProcessEnvironment(env);
+}
+
+void ProgramRun::RemoveEnvironment(const QString& name) {
+    QProcessEnvironment env = m_process.processEnvironment();
+    env.remove(name);
+    m_process.setProcessEnvironment(env);
+}
+
 bool ProgramRun::Start() {
     m_process.start();
     return m_process.waitForStarted(10000);

@@ -29,6 +29,11 @@ public:
     void WriteConfig(const QStringList& lines);
     QByteArray ConfigBytes() const;
 
+    // The program's environment, before Start: `name` set to `value`, or
+    // removed. It starts with this process's own, on X11 (QT_QPA_PLATFORM=xcb).
+    void SetEnvironment(const QString& name, const QString& value);
+    void RemoveEnvironment(const QString& name);
+
     bool Start();
     qint64 Pid() const { return m_process.processId(); }
     bool Running() const { return m_process.state() != QProcess::NotRunning; }

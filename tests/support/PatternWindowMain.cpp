@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("snapvane-pattern"));
     PatternWindow window;
+    // A fixed size: sway floats such a window from the start, so it never
+    // draws at a tiled size first and lags behind being placed.
+    window.setMinimumSize(QSize(400, 300));
+    window.setMaximumSize(QSize(400, 300));
     window.resize(400, 300);
     window.show();
     return app.exec();
