@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
-ProgramRun::ProgramRun(const QString& builtExecutable) {
+ProgramRun::ProgramRun(const QString& builtExecutable, const QString& qtPlatform) {
     if (!m_root.isValid())
         return;
     const QDir root(m_root.path());
@@ -29,7 +29,10 @@ ProgramRun::ProgramRun(const QString& builtExecutable) {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome());
     env.insert(QStringLiteral("PATH"), root.filePath(QStringLiteral("bin")) + QLatin1Char(':') +
                                            env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (qtPlatform.isEmpty())
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    else
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), qtPlatform);
     m_process.setProcessEnvironment(env);
     m_process.setProgram(ExePath());
     m_process.setWorkingDirectory(HomeDir());

@@ -9,10 +9,12 @@
 // One run of the built program in a sandbox of its own: a copy of the
 // executable in a fresh folder (so "Config.ini" lands beside it), a home and
 // a configuration folder of its own, and a stub xdg-open first on PATH that
-// notes what it was asked to open.
+// notes what it was asked to open. It runs on Qt's `qtPlatform`; empty
+// leaves the choice to Qt and the program, as when a user starts it.
 class ProgramRun final {
 public:
-    explicit ProgramRun(const QString& builtExecutable);
+    explicit ProgramRun(const QString& builtExecutable,
+                        const QString& qtPlatform = QStringLiteral("xcb"));
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

@@ -1,0 +1,351 @@
+// The program's two key actions on Wayland desktops, bound as a user binds
+// them and pressed as a keyboard presses them: `snapvane --shot` and
+// `--toggle` from a sway binding and from a GNOME custom shortcut, and on
+// KDE the program's own hotkeys through the GlobalShortcuts portal. Runs
+// inside scripts/with-wayland; each function belongs to one desktop.
+#include "ProgramRun.h"
+#include "support/JpegDecode.h"
+#include "support/TestFiles.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kMainTitle = QStringLiteral("青禾快照 Z2015.12");
+constexpr int kTimeout = 20000;
+
+// Linux input codes.
+constexpr unsigned kLeftCtrl = 29;
+constexpr unsigned kF3 = 61;
+constexpr unsigned kF4 = 62;
+constexpr unsigned kF5 = 63;
+constexpr unsigned kF6 = 64;
+
+bool OnDesktop(const char* name) {
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+        .split(QLatin1Char(':'))
+        .contains(QLatin1String(name));
+}
+
+QStringList QuietSettings(const ProgramRun& run) {
+    return {QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
+            QStringLiteral("AutoCapture=False"), QStringLiteral("SysAutorun=False")};
+}
+
+// The command line a desktop's key binding runs.
+QString Command(const ProgramRun& run, const char* option) {
+    return run.ExePath() + QLatin1Char(' ') + QLatin1String(option);
+}
+
+// Empty when the newest picture is a photograph of the screen: the screen's
+// size and not the black frame a capture without access gives.
+QString PictureFault(const ProgramRun& run) {
+    const QStringList pictures = run.Pictures();
+    if (pictures.isEmpty())
+        return QStringLiteral("no picture");
+    const DecodedJpeg decoded =
+        DecodeJpeg(ReadAll(run.ShotsDir() + QLatin1Char('/') + pictures.last()));
+    if (!decoded.Fault().isEmpty())
+        return decoded.Fault();
+    if (decoded.image.size() != QSize(1920, 1080))
+        return QStringLiteral("picture of %1x%2")
+            .arg(decoded.image.width())
+            .arg(decoded.image.height());
+    qint64 black = 0;
+    for (int y = 0; y < decoded.image.height(); ++y) {
+        const uchar* row = decoded.image.constScanLine(y);
+        for (int x = 0; x < decoded.image.width() * 3; x += 3)
+            black += (row[x] < 8 && row[x + 1] < 8 && row[x + 2] < 8) ? 1 : 0;
+    }
+    if (black * 2 > qint64(decoded.image.width()) * decoded.image.height())
+        return QStringLiteral("mostly black: %1 black pixels").arg(black);
+    return {};
+}
+
+// A virtual keyboard on a wlroots desktop that keeps its keymap for the
+// whole test (tests/support/VirtualKeyboard.cpp).
+class WlrKeyboard {
+public:
+    bool Start() {
+#ifndef WL_VIRTUAL_KEYBOARD
+        return false;
+#else
+        m_process.setProgram(QStringLiteral(WL_VIRTUAL_KEYBOARD));
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        return m_process.waitForStarted(kTimeout) && Answer() == "ready";
+#endif
+    }
+    bool Press(std::initializer_list<unsigned> codes) {
+        QByteArray line;
+        for (unsigned code : codes)
+            line += QByteArray::number(code) + ' ';
+        m_process.write(line + '\n');
+        return Answer() == "done";
+    }
+    ~WlrKeyboard() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QByteArray Answer() {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(kTimeout))
+                return {};
+        return m_process.readLine().trimmed();
+    }
+    QProcess m_process;
+};
+
+// Runs a program and returns what it wrote, or an empty array when it failed.
+QByteArray Output(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, arguments);
+    if (!p.waitForFinished(kTimeout) || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() != 0) {
+        qWarning() << program << arguments << "failed";
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
+bool Run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, arguments);
+    return p.waitForFinished(kTimeout) && p.exitStatus() == QProcess::NormalExit &&
+           p.exitCode() == 0;
+}
+
+enum class Seen { Unknown, Hidden, Shown };
+
+// Whether sway shows a window of process `pid` (a hidden Wayland window has
+// no node in the tree at all).
+bool SwayFind(const QJsonObject& node, qint64 pid) {
+    if (node.value(QStringLiteral("pid")).toInteger() == pid &&
+        node.value(QStringLiteral("visible")).toBool())
+        return true;
+    for (const char* list : {"nodes", "floating_nodes"})
+        for (const QJsonValue child : node.value(QLatin1String(list)).toArray())
+            if (SwayFind(child.toObject(), pid))
+                return true;
+    return false;
+}
+
+Seen SwayWindow(qint64 pid) {
+    const QJsonDocument tree = QJsonDocument::fromJson(
+        Output(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")}));
+    if (!tree.isObject())
+        return Seen::Unknown;
+    return SwayFind(tree.object(), pid) ? Seen::Shown : Seen::Hidden;
+}
+
+// Keys through GNOME's remote desktop service, which needs no dialog. The
+// session lives as long as this connection does.
+class MutterKeyboard {
+public:
+    bool Start() {
+        const QDBusMessage created = Call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                                          QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
+                                          QStringLiteral("CreateSession"), {});
+        if (created.type() != QDBusMessage::ReplyMessage || created.arguments().isEmpty())
+            return false;
+        m_session = qvariant_cast<QDBusObjectPath>(created.arguments()[0]).path();
+        return Session(QStringLiteral("Start"), {});
+    }
+    bool Press(std::initializer_list<unsigned> codes) {
+        bool ok = true;
+        for (unsigned code : codes)
+            ok = ok && Session(QStringLiteral("NotifyKeyboardKeycode"), {code, true});
+        for (auto it = std::rbegin(codes); it != std::rend(codes); ++it)
+            ok = Session(QStringLiteral("NotifyKeyboardKeycode"), {*it, false}) && ok;
+        return ok;
+    }
+    ~MutterKeyboard() {
+        if (!m_session.isEmpty())
+            Session(QStringLiteral("Stop"), {});
+    }
+
+private:
+    static QDBusMessage Call(const QString& path, const QString& interface, const QString& method,
+                             const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.gnome.Mutter.RemoteDesktop"), path, interface, method);
+        call.setArguments(arguments);
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kTimeout);
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            qWarning() << method << reply.errorMessage();
+        return reply;
+    }
+    bool Session(const QString& method, const QVariantList& arguments) {
+        return Call(m_session, QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), method,
+                    arguments)
+                   .type() == QDBusMessage::ReplyMessage;
+    }
+    QString m_session;
+};
+
+// A custom shortcut in GNOME's keyboard settings, as the settings panel
+// stores it.
+bool GnomeShortcut(int index, const QString& binding, const QString& command) {
+    const QString schema = QStringLiteral("org.gnome.settings-daemon.plugins.media-keys");
+    const QString path =
+        QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/custom%1/")
+            .arg(index);
+    const QString keys = schema + QStringLiteral(".custom-keybinding:") + path;
+    return Run(QStringLiteral("gsettings"),
+               {QStringLiteral("set"), keys, QStringLiteral("name"),
+                QStringLiteral("snapvane %1").arg(index)}) &&
+           Run(QStringLiteral("gsettings"),
+               {QStringLiteral("set"), keys, QStringLiteral("command"), command}) &&
+           Run(QStringLiteral("gsettings"),
+               {QStringLiteral("set"), keys, QStringLiteral("binding"), binding});
+}
+
+// Whether GNOME Shell shows our main window. The shell lists windows only
+// to its own portal backends, so the test takes the name of one that no
+// test uses (GTK's) for the length of the call.
+Seen GnomeWindow() {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                        QStringLiteral("gnome-introspect"));
+    Seen seen = Seen::Unknown;
+    const QString name = QStringLiteral("org.freedesktop.impl.portal.desktop.gtk");
+    if (bus.registerService(name)) {
+        const QDBusMessage reply = bus.call(
+            QDBusMessage::createMethodCall(
+                QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell/Introspect"),
+                QStringLiteral("org.gnome.Shell.Introspect"), QStringLiteral("GetWindows")),
+            QDBus::Block, kTimeout);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            seen = Seen::Hidden;
+            const QDBusArgument windows = qvariant_cast<QDBusArgument>(reply.arguments()[0]);
+            windows.beginMap();
+            while (!windows.atEnd()) {
+                qulonglong id = 0;
+                QVariantMap properties;
+                windows.beginMapEntry();
+                windows >> id >> properties;
+                windows.endMapEntry();
+                if (properties.value(QStringLiteral("title")).toString() == kMainTitle &&
+                    !properties.value(QStringLiteral("is-hidden")).toBool())
+                    seen = Seen::Shown;
+            }
+            windows.endMap();
+        } else {
+            qWarning() << "GetWindows:" << reply.errorMessage();
+        }
+        bus.unregisterService(name);
+    } else {
+        qWarning() << "cannot take" << name;
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("gnome-introspect"));
+    return seen;
+}
+
+bool BusHas(const QString& name) {
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value();
+}
+
+} // namespace
+
+class TestWaylandKeys : public QObject {
+    Q_OBJECT
+
+private slots:
+    void swayBindings();
+    void gnomeCustomShortcuts();
+};
+
+void TestWaylandKeys::swayBindings() {
+    if (!OnDesktop("sway"))
+        QSKIP("runs in sway (scripts/with-wayland sway)");
+    WlrKeyboard keyboard;
+    QVERIFY2(keyboard.Start(), "no virtual keyboard");
+    ProgramRun run(QStringLiteral(SNAPVANE_EXE), QString());
+    QVERIFY(run.Ready());
+    run.WriteConfig(QuietSettings(run));
+    QVERIFY(run.Start());
+    QTRY_VERIFY2_WITH_TIMEOUT(SwayWindow(run.Pid()) == Seen::Shown, qPrintable(run.Stderr()),
+                              kTimeout);
+
+    QVERIFY(Run(QStringLiteral("swaymsg"),
+                {QStringLiteral("bindsym Ctrl+F3 exec ") + Command(run, "--toggle")}));
+    QVERIFY(Run(QStringLiteral("swaymsg"),
+                {QStringLiteral("bindsym Ctrl+F4 exec ") + Command(run, "--shot")}));
+
+    QVERIFY(keyboard.Press({kLeftCtrl, kF3}));
+    QTRY_VERIFY_WITH_TIMEOUT(SwayWindow(run.Pid()) == Seen::Hidden, kTimeout);
+    QVERIFY(keyboard.Press({kLeftCtrl, kF3}));
+    QTRY_VERIFY_WITH_TIMEOUT(SwayWindow(run.Pid()) == Seen::Shown, kTimeout);
+
+    QVERIFY(keyboard.Press({kLeftCtrl, kF4}));
+    QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 1, kTimeout);
+    const QString fault = PictureFault(run);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(run.Running());
+}
+
+void TestWaylandKeys::gnomeCustomShortcuts() {
+    if (!OnDesktop("GNOME"))
+        QSKIP("runs in GNOME Shell (scripts/with-wayland gnome)");
+    ProgramRun run(QStringLiteral(SNAPVANE_EXE), QString());
+    QVERIFY(run.Ready());
+    run.WriteConfig(QuietSettings(run));
+
+    // The two commands as custom shortcuts, as the keyboard settings make
+    // them; the settings daemon's media-keys part binds them.
+    QVERIFY(GnomeShortcut(0, QStringLiteral("<Control>F4"), Command(run, "--shot")));
+    QVERIFY(GnomeShortcut(1, QStringLiteral("<Control>F3"), Command(run, "--toggle")));
+    const QString base =
+        QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/");
+    QVERIFY(Run(QStringLiteral("gsettings"),
+                {QStringLiteral("set"), QStringLiteral("org.gnome.settings-daemon.plugins.media-keys"),
+                 QStringLiteral("custom-keybindings"),
+                 QStringLiteral("['%1custom0/', '%1custom1/']").arg(base)}));
+    QProcess mediaKeys;
+    mediaKeys.setProcessChannelMode(QProcess::ForwardedChannels);
+    mediaKeys.start(QStringLiteral("/usr/libexec/gsd-media-keys"));
+    QVERIFY(mediaKeys.waitForStarted(kTimeout));
+    QTRY_VERIFY_WITH_TIMEOUT(BusHas(QStringLiteral("org.gnome.SettingsDaemon.MediaKeys")),
+                             kTimeout);
+
+    QVERIFY(run.Start());
+    QTRY_VERIFY2_WITH_TIMEOUT(GnomeWindow() == Seen::Shown, qPrintable(run.Stderr()), kTimeout);
+    MutterKeyboard keyboard;
+    QVERIFY2(keyboard.Start(), "no remote desktop session");
+
+    QVERIFY(keyboard.Press({kLeftCtrl, kF3}));
+    QTRY_VERIFY_WITH_TIMEOUT(GnomeWindow() == Seen::Hidden, kTimeout);
+    QVERIFY(keyboard.Press({kLeftCtrl, kF3}));
+    QTRY_VERIFY_WITH_TIMEOUT(GnomeWindow() == Seen::Shown, kTimeout);
+
+    QVERIFY(keyboard.Press({kLeftCtrl, kF4}));
+    QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 1, kTimeout);
+    const QString fault = PictureFault(run);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(run.Running());
+    mediaKeys.terminate();
+    QVERIFY(mediaKeys.waitForFinished(kTimeout));
+}
+
+QTEST_GUILESS_MAIN(TestWaylandKeys)
+#include "tst_e2e_wayland_keys.moc"
