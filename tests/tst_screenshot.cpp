@@ -138,6 +138,7 @@ private slots:
     void laterShotAfterWindowWent();
     void throwingGrabberBlocksNoLaterShot();
     void pointerNotPossibleSaidOnce();
+    void lastingFailureToldOnce();
 };
 
 void TestScreenshot::nameFolderAndContent_data() {
@@ -582,6 +583,45 @@ void TestScreenshot::pointerNotPossibleSaidOnce() {
     QCOMPARE(w->chkIncludeCur->toolTip(), note);
     shoot(*w, fx.now.addSecs(1));
     QCOMPARE(w->Message(), QStringLiteral(" 截屏成功 (时间: 09:05:03)"));
+}
+
+void TestScreenshot::lastingFailureToldOnce() {
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir());
+    FakeGrabber* grabber = fx.fakes.grabber;
+    grabber->fail = true;
+    grabber->lasting = true;
+    int second = 0;
+    auto tick = [&] { shoot(*w, fx.now.addSecs(second++)); };
+    for (int i = 0; i < 3; ++i)
+        tick();
+    // One box; the status bar keeps saying it.
+    QCOMPARE(fx.errors, QStringList{QStringLiteral("screen not readable")});
+    QCOMPARE(w->Message(), QStringLiteral("screen not readable"));
+
+    // Other words are told, once.
+    grabber->failure = QStringLiteral("no way at all");
+    tick();
+    tick();
+    QCOMPARE(fx.errors.size(), 2);
+    QCOMPARE(fx.errors.last(), QStringLiteral("no way at all"));
+
+    // A shot that works ends it: the same failure afterwards is news again.
+    grabber->fail = false;
+    tick();
+    QCOMPARE(filesIn(fx.Dir() + QStringLiteral("/2015-12-22")).size(), 1);
+    grabber->fail = true;
+    tick();
+    tick();
+    QCOMPARE(fx.errors.size(), 3);
+    QCOMPARE(fx.errors.last(), QStringLiteral("no way at all"));
+
+    // A failure that does not last is told every time, as before.
+    grabber->lasting = false;
+    tick();
+    tick();
+    QCOMPARE(fx.errors.size(), 5);
+    QCOMPARE(filesIn(fx.Dir() + QStringLiteral("/2015-12-22")).size(), 1);
 }
 
 QTEST_MAIN(TestScreenshot)

@@ -287,6 +287,8 @@ private:
     bool m_nextShotOpensFolder = false;
     // Said once that pictures here cannot show the pointer.
     bool m_pointerNoted = false;
+    // A lasting capture failure already told; empty once a shot succeeds.
+    QString m_lastingFailureTold;
     // Expires with the window: a grab finishing after it does nothing.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

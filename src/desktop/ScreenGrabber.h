@@ -18,6 +18,10 @@ public:
         bool pointerDrawn = false;
         // Why the grab failed, in words for the user; empty on success.
         QString error;
+        // The failure lasts (the desktop offers no way to read the screen):
+        // later grabs fail with the same words until that changes, so it
+        // needs telling only once.
+        bool lasting = false;
     };
     using Done = std::function<void(const Result&)>;
 

@@ -44,7 +44,8 @@ void FakeGrabber::Finish() {
     m_inFlight.pop_front();
     Result result;
     if (fail) {
-        result.error = QStringLiteral("screen not readable");
+        result.error = failure;
+        result.lasting = lasting;
     } else {
         ++grabs;
         // A fresh copy each time, as a real screen shows no earlier watermark.

@@ -30,7 +30,9 @@ public:
     QRect rect{0, 0, 1920, 1080};
     int grabs = 0; // pictures delivered
     int releases = 0;
-    bool fail = false; // grabs finish with an error
+    bool fail = false;                                       // grabs finish with an error
+    QString failure = QStringLiteral("screen not readable"); // its words
+    bool lasting = false;                                    // the failure is marked as lasting
     bool later = false;
     bool throws = false; // Grab throws instead of reporting, against its contract
     bool canIncludePointer = true;

@@ -95,8 +95,19 @@ void TfrmMain::StartGrab() {
 void TfrmMain::FinishFrontShot(const ScreenGrabber::Result& result) {
     const ShotRequest request = std::move(m_shotRequests.front());
     m_shotRequests.pop_front();
-    if (!result.error.isEmpty() || !result.image)
-        throw AppError(result.error.isEmpty() ? QStringLiteral("截取屏幕失败") : result.error);
+    if (!result.error.isEmpty() || !result.image) {
+        const QString error =
+            result.error.isEmpty() ? QStringLiteral("截取屏幕失败") : result.error;
+        if (result.lasting) {
+            // Told once, in the status bar and one box; the schedule goes on
+            // trying quietly and speaks again only when the failure changes.
+            SetMessage(error);
+            if (std::exchange(m_lastingFailureTold, error) == error)
+                return;
+        }
+        throw AppError(error);
+    }
+    m_lastingFailureTold.clear();
     QImage& shot = *result.image;
 
     {

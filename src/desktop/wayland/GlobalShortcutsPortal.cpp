@@ -114,10 +114,19 @@ quint16 GlobalShortcutsPortal::IdForName(const QString& name) {
     return id;
 }
 
+QString GlobalShortcutsPortal::MissingReason() {
+    return QStringLiteral(
+        "此桌面不提供全局快捷键门户 (GlobalShortcuts)。请在桌面的键盘设置里为命令 "
+        "snapvane --shot (截屏) 和 snapvane --toggle (显示或隐藏主窗口) 设置快捷键");
+}
+
 void GlobalShortcutsPortal::Register(quint16 id, int modifiers, int vk) {
     if (!IsFunctionKey(vk))
         throw EHotKeyError(
             QStringLiteral("%1 无法注册: 只支持功能键 F1~F12").arg(ComboName(modifiers, vk)));
+    if (m_missing)
+        throw EHotKeyError(
+            QStringLiteral("%1 无法注册: %2").arg(ComboName(modifiers, vk), MissingReason()));
     m_holders.emplace(id, Combo{modifiers, vk});
     Changed();
 }
@@ -139,6 +148,8 @@ void GlobalShortcutsPortal::UnregisterAll(quint16 id) {
 }
 
 QString GlobalShortcutsPortal::ReservedNote() const {
+    if (m_missing)
+        return MissingReason() + QStringLiteral("。");
     if (!m_kde)
         return {};
     return QStringLiteral(
@@ -227,6 +238,12 @@ void GlobalShortcutsPortal::CreateSession() {
         {{QStringLiteral("session_handle_token"), kSessionToken},
          {QStringLiteral("shortcuts"), Shortcuts()}},
         [this](const PortalRequest::Answer& answer) {
+            // No portal to talk to, as opposed to one that says no.
+            if (!answer.error.isEmpty()) {
+                m_missing = true;
+                RefuseAll(MissingReason());
+                return;
+            }
             if (Refusing(answer))
                 return;
             m_session = answer.results.value(QStringLiteral("session_handle")).toString();

@@ -21,7 +21,8 @@
 // names the shortcuts' group after it, so the user's changes stay). Plasma
 // 5.27 binds only what CreateSession's options list; newer desktops bind
 // through BindShortcuts, called when the session lists nothing after its
-// creation.
+// creation. Where no portal answers (sway, GNOME 43) the refusal names the
+// commands a user binds to keys instead.
 class GlobalShortcutsPortal final : public HotkeyService {
     Q_OBJECT
 public:
@@ -34,6 +35,12 @@ public:
     void Unregister(quint16 id, int modifiers, int vk) override;
     void UnregisterAll(quint16 id) override;
     QString ReservedNote() const override;
+
+    // Whether the desktop turned out to have no GlobalShortcuts portal; from
+    // then on every Register is refused at once, saying what to do instead.
+    bool Missing() const { return m_missing; }
+    // The refusal then: the commands to bind in the desktop's own settings.
+    static QString MissingReason();
 
     // The shortcut id and trigger the portal is given for a combination.
     static QString ShortcutId(int modifiers, int vk);
@@ -81,4 +88,5 @@ private:
     std::set<Combo> m_bound;
     // Counts sessions, so that answers for a replaced one are ignored.
     quint64 m_generation = 0;
+    bool m_missing = false;
 };

@@ -81,6 +81,11 @@ void KWinScreenShot2Grabber::Send(const GrabQueue::Job& job) {
     m_received = 0;
     m_eof = false;
     m_replied = false;
+    // Qt's call on a bus it could not reach would never finish.
+    if (!m_bus.isConnected()) {
+        Fail(QStringLiteral("没有会话总线 (D-Bus)"));
+        return;
+    }
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {

@@ -48,6 +48,19 @@ void PortalRequest::Unsubscribe() {
 }
 
 void PortalRequest::Send(const QDBusMessage& call) {
+    // Qt's call on a bus it could not reach never finishes: answer for it,
+    // later, as the bus would.
+    if (!m_bus.isConnected()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                Answer answer;
+                answer.error = QStringLiteral("没有会话总线 (D-Bus)");
+                Finish(answer);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();

@@ -1,0 +1,153 @@
+#include "desktop/wayland/WaylandScreenGrabber.h"
+
+#include "desktop/wayland/KWinScreenShot2Grabber.h"
+#include "desktop/wayland/PortalRequest.h"
+#include "desktop/wayland/PortalScreenshotGrabber.h"
+#include "desktop/wayland/PrimaryScreen.h"
+#include "desktop/wayland/WlrScreencopyGrabber.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QTimer>
+
+namespace {
+
+// A portal service started by this very call may take a while to come up.
+constexpr int kPortalLookTimeoutMs = 20000;
+
+} // namespace
+
+WaylandScreenGrabber::WaylandScreenGrabber(QDBusConnection bus, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)) {
+    // Not here: the window is built and shown first.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_lastLook && !m_looking)
+            Look();
+    });
+}
+
+WaylandScreenGrabber::~WaylandScreenGrabber() = default;
+
+QRect WaylandScreenGrabber::PrimaryRect() {
+    return m_grabber ? m_grabber->PrimaryRect() : PrimaryScreen::Pixels();
+}
+
+bool WaylandScreenGrabber::CanIncludePointer() const {
+    // Not known before the first look: nothing to tell yet.
+    if (m_grabber)
+        return m_grabber->CanIncludePointer();
+    return !m_lastLook;
+}
+
+void WaylandScreenGrabber::Grab(QImage& target, bool includePointer, Done done) {
+    m_pending.push_back({&target, includePointer, std::move(done)});
+    if (!m_grabber && !m_looking &&
+        (!m_lastLook || std::chrono::steady_clock::now() - *m_lastLook >= kLookAgainAfter))
+        Look();
+    if (!m_looking)
+        Flush();
+}
+
+void WaylandScreenGrabber::ReleaseMemory(QImage& target) {
+    if (m_grabber)
+        m_grabber->ReleaseMemory(target);
+    else
+        target = QImage();
+}
+
+void WaylandScreenGrabber::Look() {
+    m_looking = true;
+    m_kwinRefusal.clear();
+    if (WlrScreencopyGrabber::Probe()) {
+        Take(Way::Screencopy, std::make_unique<WlrScreencopyGrabber>());
+        return;
+    }
+    LookAtKWin();
+}
+
+void WaylandScreenGrabber::LookAtKWin() {
+    // KWin tells whether it serves us only by taking a picture.
+    m_kwin = std::make_unique<KWinScreenShot2Grabber>(m_bus);
+    m_kwin->Probe([this](KWinScreenShot2Grabber::Availability availability, const QString& detail) {
+        // Later, not inside the grabber's own callback: it may go away.
+        QMetaObject::invokeMethod(
+            this,
+            [this, availability, detail] {
+                if (availability == KWinScreenShot2Grabber::Availability::Works) {
+                    Take(Way::KWin, std::move(m_kwin));
+                    return;
+                }
+                if (availability == KWinScreenShot2Grabber::Availability::NotAuthorized)
+                    m_kwinRefusal = detail;
+                m_kwin.reset();
+                LookAtPortal();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WaylandScreenGrabber::LookAtPortal() {
+    // Qt's call on a bus it could not reach would never finish.
+    if (!m_bus.isConnected()) {
+        Take(Way::None, nullptr);
+        return;
+    }
+    // The portal service offers the interface only when one of its
+    // backends implements it.
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        PortalRequest::kService, PortalRequest::kPath,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.freedesktop.portal.Screenshot") << QStringLiteral("version");
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get, kPortalLookTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *watcher;
+        if (reply.isError())
+            Take(Way::None, nullptr);
+        else
+            Take(Way::Portal, std::make_unique<PortalScreenshotGrabber>(m_bus));
+    });
+}
+
+void WaylandScreenGrabber::Take(Way way, std::unique_ptr<ScreenGrabber> grabber) {
+    m_looking = false;
+    m_lastLook = std::chrono::steady_clock::now();
+    m_way = way;
+    m_grabber = std::move(grabber);
+    emit Looked(way);
+    Flush();
+}
+
+void WaylandScreenGrabber::Flush() {
+    // A grab finished here may ask for the next one: it joins the queue
+    // and this loop sends it, in order.
+    if (m_flushing)
+        return;
+    m_flushing = true;
+    while (!m_pending.empty() && !m_looking) {
+        Pending p = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (m_grabber) {
+            m_grabber->Grab(*p.target, p.includePointer, std::move(p.done));
+            continue;
+        }
+        Result result;
+        result.error = NoWay();
+        result.lasting = true;
+        if (p.done)
+            p.done(result);
+    }
+    m_flushing = false;
+}
+
+QString WaylandScreenGrabber::NoWay() const {
+    QString message = QStringLiteral(
+        "截取屏幕失败: 此桌面上没有可用的截屏方式。本程序在 Wayland 桌面上通过 wlroots "
+        "桌面 (sway 等) 的屏幕复制、KDE 的 KWin 截屏接口或截屏门户 (xdg-desktop-portal，"
+        "GNOME 等) 截屏，这里都不可用");
+    if (!m_kwinRefusal.isEmpty())
+        message += QStringLiteral(" (") + m_kwinRefusal + QLatin1Char(')');
+    return message;
+}
