@@ -5,6 +5,7 @@
 // inside scripts/with-wayland; each function belongs to one desktop.
 #include "ProgramRun.h"
 #include "support/JpegDecode.h"
+#include "support/KdeKeys.h"
 #include "support/TestFiles.h"
 
 #include <QDBusArgument>
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -53,7 +55,10 @@ QString Command(const ProgramRun& run, const char* option) {
 }
 
 // Empty when the newest picture is a photograph of the screen: the screen's
-// size and not the black frame a capture without access gives.
+// size, and more than black. A capture without access gives a black frame;
+// with the watermark alone it would still be nearly all black, while the
+// program's own window on the screen is far larger than 2% of it. (KWin's
+// virtual screen has no wallpaper: black around the window.)
 QString PictureFault(const ProgramRun& run) {
     const QStringList pictures = run.Pictures();
     if (pictures.isEmpty())
@@ -72,8 +77,9 @@ QString PictureFault(const ProgramRun& run) {
         for (int x = 0; x < decoded.image.width() * 3; x += 3)
             black += (row[x] < 8 && row[x + 1] < 8 && row[x + 2] < 8) ? 1 : 0;
     }
-    if (black * 2 > qint64(decoded.image.width()) * decoded.image.height())
-        return QStringLiteral("mostly black: %1 black pixels").arg(black);
+    const qint64 all = qint64(decoded.image.width()) * decoded.image.height();
+    if ((all - black) * 50 < all)
+        return QStringLiteral("nearly black: %1 of %2 pixels").arg(black).arg(all);
     return {};
 }
 
@@ -212,9 +218,8 @@ bool GnomeShortcut(int index, const QString& binding, const QString& command) {
         QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/custom%1/")
             .arg(index);
     const QString keys = schema + QStringLiteral(".custom-keybinding:") + path;
-    return Run(QStringLiteral("gsettings"),
-               {QStringLiteral("set"), keys, QStringLiteral("name"),
-                QStringLiteral("snapvane %1").arg(index)}) &&
+    return Run(QStringLiteral("gsettings"), {QStringLiteral("set"), keys, QStringLiteral("name"),
+                                             QStringLiteral("snapvane %1").arg(index)}) &&
            Run(QStringLiteral("gsettings"),
                {QStringLiteral("set"), keys, QStringLiteral("command"), command}) &&
            Run(QStringLiteral("gsettings"),
@@ -223,46 +228,80 @@ bool GnomeShortcut(int index, const QString& binding, const QString& command) {
 
 // Whether GNOME Shell shows our main window. The shell lists windows only
 // to its own portal backends, so the test takes the name of one that no
-// test uses (GTK's) for the length of the call.
-Seen GnomeWindow() {
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                        QStringLiteral("gnome-introspect"));
-    Seen seen = Seen::Unknown;
-    const QString name = QStringLiteral("org.freedesktop.impl.portal.desktop.gtk");
-    if (bus.registerService(name)) {
-        const QDBusMessage reply = bus.call(
-            QDBusMessage::createMethodCall(
-                QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell/Introspect"),
-                QStringLiteral("org.gnome.Shell.Introspect"), QStringLiteral("GetWindows")),
-            QDBus::Block, kTimeout);
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-            seen = Seen::Hidden;
-            const QDBusArgument windows = qvariant_cast<QDBusArgument>(reply.arguments()[0]);
-            windows.beginMap();
-            while (!windows.atEnd()) {
-                qulonglong id = 0;
-                QVariantMap properties;
-                windows.beginMapEntry();
-                windows >> id >> properties;
-                windows.endMapEntry();
-                if (properties.value(QStringLiteral("title")).toString() == kMainTitle &&
-                    !properties.value(QStringLiteral("is-hidden")).toBool())
-                    seen = Seen::Shown;
-            }
-            windows.endMap();
-        } else {
-            qWarning() << "GetWindows:" << reply.errorMessage();
-        }
-        bus.unregisterService(name);
-    } else {
-        qWarning() << "cannot take" << name;
+// test uses (GTK's) before the portal service could start it, and keeps it.
+class GnomeWindows {
+public:
+    GnomeWindows()
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnection)) {
+        m_ok = m_bus.registerService(QStringLiteral("org.freedesktop.impl.portal.desktop.gtk"));
     }
-    QDBusConnection::disconnectFromBus(QStringLiteral("gnome-introspect"));
-    return seen;
-}
+    ~GnomeWindows() { QDBusConnection::disconnectFromBus(kConnection); }
+    GnomeWindows(const GnomeWindows&) = delete;
+    GnomeWindows& operator=(const GnomeWindows&) = delete;
+
+    bool Ok() const { return m_ok; }
+
+    Seen MainWindow() {
+        const QDBusMessage reply =
+            m_bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"),
+                                                      QStringLiteral("/org/gnome/Shell/Introspect"),
+                                                      QStringLiteral("org.gnome.Shell.Introspect"),
+                                                      QStringLiteral("GetWindows")),
+                       QDBus::Block, kTimeout);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            qWarning() << "GetWindows:" << reply.errorMessage();
+            return Seen::Unknown;
+        }
+        Seen seen = Seen::Hidden;
+        const QDBusArgument windows = qvariant_cast<QDBusArgument>(reply.arguments()[0]);
+        windows.beginMap();
+        while (!windows.atEnd()) {
+            qulonglong id = 0;
+            QVariantMap properties;
+            windows.beginMapEntry();
+            windows >> id >> properties;
+            windows.endMapEntry();
+            if (properties.value(QStringLiteral("title")).toString() == kMainTitle &&
+                !properties.value(QStringLiteral("is-hidden")).toBool())
+                seen = Seen::Shown;
+        }
+        windows.endMap();
+        return seen;
+    }
+
+private:
+    inline static const QString kConnection = QStringLiteral("gnome-windows");
+    QDBusConnection m_bus;
+    bool m_ok = false;
+};
 
 bool BusHas(const QString& name) {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value();
+}
+
+// The keys KDE has bound to one of the program's shortcuts ("snapvane-2-116"
+// is Ctrl+F5 under the program's fixed session token; KDE keeps these ids
+// in the user's shortcut settings).
+QList<int> KdeBoundKeys(const QString& id) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
+        QStringLiteral("org.kde.KGlobalAccel"), QStringLiteral("shortcut"));
+    call << QStringList{QStringLiteral("snapvane"), id, QString(), QString()};
+    const QDBusReply<QList<int>> reply =
+        QDBusConnection::sessionBus().call(call, QDBus::Block, kTimeout);
+    return reply.isValid() ? reply.value() : QList<int>{};
+}
+
+bool KdePress(std::initializer_list<unsigned> codes) {
+#ifndef KDE_FAKE_KEY
+    Q_UNUSED(codes);
+    return false;
+#else
+    QStringList arguments;
+    for (unsigned code : codes)
+        arguments << QString::number(code);
+    return PressKdeKeys(QStringLiteral(KDE_FAKE_KEY), arguments);
+#endif
 }
 
 } // namespace
@@ -273,6 +312,7 @@ class TestWaylandKeys : public QObject {
 private slots:
     void swayBindings();
     void gnomeCustomShortcuts();
+    void kdePortalHotkeys();
 };
 
 void TestWaylandKeys::swayBindings() {
@@ -307,6 +347,8 @@ void TestWaylandKeys::swayBindings() {
 void TestWaylandKeys::gnomeCustomShortcuts() {
     if (!OnDesktop("GNOME"))
         QSKIP("runs in GNOME Shell (scripts/with-wayland gnome)");
+    GnomeWindows windows;
+    QVERIFY2(windows.Ok(), "the GTK portal's name is taken");
     ProgramRun run(QStringLiteral(SNAPVANE_EXE), QString());
     QVERIFY(run.Ready());
     run.WriteConfig(QuietSettings(run));
@@ -317,34 +359,74 @@ void TestWaylandKeys::gnomeCustomShortcuts() {
     QVERIFY(GnomeShortcut(1, QStringLiteral("<Control>F3"), Command(run, "--toggle")));
     const QString base =
         QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/");
-    QVERIFY(Run(QStringLiteral("gsettings"),
-                {QStringLiteral("set"), QStringLiteral("org.gnome.settings-daemon.plugins.media-keys"),
-                 QStringLiteral("custom-keybindings"),
-                 QStringLiteral("['%1custom0/', '%1custom1/']").arg(base)}));
+    QVERIFY(
+        Run(QStringLiteral("gsettings"),
+            {QStringLiteral("set"), QStringLiteral("org.gnome.settings-daemon.plugins.media-keys"),
+             QStringLiteral("custom-keybindings"),
+             QStringLiteral("['%1custom0/', '%1custom1/']").arg(base)}));
     QProcess mediaKeys;
-    mediaKeys.setProcessChannelMode(QProcess::ForwardedChannels);
+    mediaKeys.setStandardOutputFile(QProcess::nullDevice());
+    mediaKeys.setStandardErrorFile(QProcess::nullDevice());
     mediaKeys.start(QStringLiteral("/usr/libexec/gsd-media-keys"));
     QVERIFY(mediaKeys.waitForStarted(kTimeout));
+    const auto stop = qScopeGuard([&] {
+        mediaKeys.terminate();
+        if (!mediaKeys.waitForFinished(kTimeout))
+            mediaKeys.kill();
+        mediaKeys.waitForFinished(kTimeout);
+    });
     QTRY_VERIFY_WITH_TIMEOUT(BusHas(QStringLiteral("org.gnome.SettingsDaemon.MediaKeys")),
                              kTimeout);
 
     QVERIFY(run.Start());
-    QTRY_VERIFY2_WITH_TIMEOUT(GnomeWindow() == Seen::Shown, qPrintable(run.Stderr()), kTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(windows.MainWindow() == Seen::Shown, qPrintable(run.Stderr()),
+                              kTimeout);
     MutterKeyboard keyboard;
     QVERIFY2(keyboard.Start(), "no remote desktop session");
 
     QVERIFY(keyboard.Press({kLeftCtrl, kF3}));
-    QTRY_VERIFY_WITH_TIMEOUT(GnomeWindow() == Seen::Hidden, kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(windows.MainWindow() == Seen::Hidden, kTimeout);
     QVERIFY(keyboard.Press({kLeftCtrl, kF3}));
-    QTRY_VERIFY_WITH_TIMEOUT(GnomeWindow() == Seen::Shown, kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(windows.MainWindow() == Seen::Shown, kTimeout);
 
     QVERIFY(keyboard.Press({kLeftCtrl, kF4}));
     QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 1, kTimeout);
     const QString fault = PictureFault(run);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY(run.Running());
-    mediaKeys.terminate();
-    QVERIFY(mediaKeys.waitForFinished(kTimeout));
+}
+
+void TestWaylandKeys::kdePortalHotkeys() {
+    if (!OnDesktop("KDE"))
+        QSKIP("runs in KDE Plasma (scripts/with-wayland kde)");
+#ifndef KDE_FAKE_KEY
+    QSKIP("built without the fake input helper (wayland-client, plasma-wayland-protocols)");
+#endif
+    // The program's own hotkey setting, bound through the desktop's portal:
+    // capture on Ctrl+F5, show on Ctrl+F6.
+    ProgramRun run(QStringLiteral(SNAPVANE_EXE), QString());
+    QVERIFY(run.Ready());
+    run.WriteConfig(QuietSettings(run) +
+                    QStringList{QStringLiteral("HotKeyShow=6"), QStringLiteral("HotKeyCapture=5")});
+    QVERIFY(run.Start());
+    QTRY_VERIFY2_WITH_TIMEOUT(!KdeBoundKeys(QStringLiteral("snapvane-2-116")).isEmpty(),
+                              qPrintable(run.Stderr()), kTimeout);
+
+    QVERIFY(KdePress({kLeftCtrl, kF5}));
+    QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 1, kTimeout);
+    const QString fault = PictureFault(run);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // Ctrl+F4 is KWin's (desktop 4): a press never reaches the program. The
+    // presses are a second apart, as the pictures' names are.
+    QTest::qWait(1100);
+    QVERIFY(KdePress({kLeftCtrl, kF4}));
+    QTest::qWait(1100);
+    QVERIFY(KdePress({kLeftCtrl, kF5}));
+    QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 2, kTimeout);
+    QTest::qWait(1100);
+    QCOMPARE(run.Pictures().size(), 2);
+    QVERIFY(run.Running());
 }
 
 QTEST_GUILESS_MAIN(TestWaylandKeys)
