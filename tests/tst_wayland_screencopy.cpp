@@ -5,6 +5,7 @@
 
 #include "desktop/wayland/WlrScreencopyGrabber.h"
 #include "support/EnvVar.h"
+#include "support/Sway.h"
 
 #include <QFile>
 #include <QProcess>
@@ -23,31 +24,6 @@ const QRect kWindow(100, 100, 400, 300);
 
 QRgb Rgb(const QImage& image, QPoint at) {
     return image.pixel(at) & 0xFFFFFF;
-}
-
-bool Swaymsg(const QString& command) {
-    QProcess process;
-    process.start(QStringLiteral("swaymsg"), {command});
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-QByteArray SwayTree() {
-    QProcess process;
-    process.start(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
-    process.waitForFinished(10000);
-    return process.readAllStandardOutput();
-}
-
-// The desktop's own capture of the whole output.
-QImage Grim() {
-    QProcess process;
-    process.start(QStringLiteral("grim"),
-                  {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")});
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
-        return {};
-    return QImage::fromData(process.readAllStandardOutput(), "PPM")
-        .convertToFormat(QImage::Format_RGB32);
 }
 
 struct Shot {
@@ -157,21 +133,9 @@ private slots:
     void initTestCase() {
         if (!OnSway())
             return;
-        m_window.setProcessChannelMode(QProcess::ForwardedChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        m_window.setProcessEnvironment(env);
-        m_window.start(QStringLiteral(SNAPVANE_PATTERN_WINDOW), {});
-        QVERIFY(m_window.waitForStarted());
-        QTRY_VERIFY2_WITH_TIMEOUT(SwayTree().contains("\"snapvane-pattern\""),
-                                  "the pattern window did not appear", 20000);
-        QVERIFY(
-            Swaymsg(QStringLiteral("[app_id=\"snapvane-pattern\"] floating enable, border none, "
-                                   "resize set %1 %2, move absolute position %3 %4")
-                        .arg(kWindow.width())
-                        .arg(kWindow.height())
-                        .arg(kWindow.x())
-                        .arg(kWindow.y())));
+        QVERIFY2(Sway::StartWindow(m_window, QStringLiteral(SNAPVANE_PATTERN_WINDOW),
+                                   QStringLiteral("snapvane-pattern"), kWindow),
+                 "the pattern window did not appear in place");
     }
     void cleanupTestCase() {
         m_window.kill();
@@ -211,7 +175,7 @@ private slots:
         // Nothing on screen moves now: both captures see the same frame.
         const Shot shot = GrabInto(grabber, image, false);
         QVERIFY2(shot.error.isEmpty(), qPrintable(shot.error));
-        const QImage reference = Grim();
+        const QImage reference = Sway::Grim();
         QCOMPARE(reference.size(), image.size());
         QPoint first;
         const int differences = Differences(image, reference, &first);

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
-ProgramRun::ProgramRun(const QString& builtExecutable, const QString& qtPlatform) {
+ProgramRun::ProgramRun(const QString& builtExecutable) {
     if (!m_root.isValid())
         return;
     const QDir root(m_root.path());
@@ -29,10 +29,7 @@ ProgramRun::ProgramRun(const QString& builtExecutable, const QString& qtPlatform
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome());
     env.insert(QStringLiteral("PATH"), root.filePath(QStringLiteral("bin")) + QLatin1Char(':') +
                                            env.value(QStringLiteral("PATH")));
-    if (qtPlatform.isEmpty())
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    else
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), qtPlatform);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     m_process.setProcessEnvironment(env);
     m_process.setProgram(ExePath());
     m_process.setWorkingDirectory(HomeDir());
@@ -73,6 +70,18 @@ void ProgramRun::WriteConfig(const QStringList& lines) {
 
 QByteArray ProgramRun::ConfigBytes() const {
     return ReadAll(ConfigPath());
+}
+
+void ProgramRun::SetEnvironment(const QString& name, const QString& value) {
+    QProcessEnvironment env = m_process.processEnvironment();
+    env.insert(name, value);
+    m_process.setProcessEnvironment(env);
+}
+
+void ProgramRun::RemoveEnvironment(const QString& name) {
+    QProcessEnvironment env = m_process.processEnvironment();
+    env.remove(name);
+    m_process.setProcessEnvironment(env);
 }
 
 bool ProgramRun::Start() {

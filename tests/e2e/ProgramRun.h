@@ -9,12 +9,10 @@
 // One run of the built program in a sandbox of its own: a copy of the
 // executable in a fresh folder (so "Config.ini" lands beside it), a home and
 // a configuration folder of its own, and a stub xdg-open first on PATH that
-// notes what it was asked to open. It runs on Qt's `qtPlatform`; empty
-// leaves the choice to Qt and the program, as when a user starts it.
+// notes what it was asked to open.
 class ProgramRun final {
 public:
-    explicit ProgramRun(const QString& builtExecutable,
-                        const QString& qtPlatform = QStringLiteral("xcb"));
+    explicit ProgramRun(const QString& builtExecutable);
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
@@ -30,6 +28,11 @@ public:
     // Writes "Config.ini" in the private-profile form from "Key=Value" lines.
     void WriteConfig(const QStringList& lines);
     QByteArray ConfigBytes() const;
+
+    // The program's environment, before Start: `name` set to `value`, or
+    // removed. It starts with this process's own, on X11 (QT_QPA_PLATFORM=xcb).
+    void SetEnvironment(const QString& name, const QString& value);
+    void RemoveEnvironment(const QString& name);
 
     bool Start();
     qint64 Pid() const { return m_process.processId(); }

@@ -2,6 +2,7 @@
 // folder of its own, run on a real X server with a window manager. The test
 // looks only at what is outside the program: files, windows, key presses.
 #include "ProgramRun.h"
+#include "ShotChecks.h"
 #include "support/JpegDecode.h"
 #include "support/TestFiles.h"
 #include "support/XTestClient.h"
@@ -19,25 +20,6 @@ const QString kMainTitle = QStringLiteral("青禾快照 Z2015.12");
 const QString kViewerTitle = QStringLiteral("杀毒软件拦截操作提示");
 const QString kErrorBoxTitle = QStringLiteral("Snapvane");
 constexpr int kTimeout = 10000;
-
-// Pixels in `area` of a decoded shot that are clearly red, as the default
-// watermark is.
-int RedPixels(const QImage& picture, QRect area) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom() && y < picture.height(); ++y) {
-        for (int x = area.left(); x <= area.right() && x < picture.width(); ++x) {
-            const QRgb p = picture.pixel(x, y);
-            if (qRed(p) > 160 && qGreen(p) < 90 && qBlue(p) < 90)
-                ++count;
-        }
-    }
-    return count;
-}
-
-// "HH：mm：ss.jpg" (full-width colons) as a time of day.
-QTime ShotTime(const QString& fileName) {
-    return QTime::fromString(fileName, QStringLiteral("HH\uFF1Amm\uFF1Ass'.jpg'"));
-}
 
 } // namespace
 

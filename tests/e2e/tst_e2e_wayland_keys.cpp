@@ -6,6 +6,7 @@
 #include "ProgramRun.h"
 #include "support/JpegDecode.h"
 #include "support/KdeKeys.h"
+#include "support/Sway.h"
 #include "support/TestFiles.h"
 
 #include <QDBusArgument>
@@ -17,9 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -121,19 +120,6 @@ private:
     QProcess m_process;
 };
 
-// Runs a program and returns what it wrote, or an empty array when it failed.
-QByteArray Output(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, arguments);
-    if (!p.waitForFinished(kTimeout) || p.exitStatus() != QProcess::NormalExit ||
-        p.exitCode() != 0) {
-        qWarning() << program << arguments << "failed";
-        return {};
-    }
-    return p.readAllStandardOutput();
-}
-
 bool Run(const QString& program, const QStringList& arguments) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -146,23 +132,13 @@ enum class Seen { Unknown, Hidden, Shown };
 
 // Whether sway shows a window of process `pid` (a hidden Wayland window has
 // no node in the tree at all).
-bool SwayFind(const QJsonObject& node, qint64 pid) {
-    if (node.value(QStringLiteral("pid")).toInteger() == pid &&
-        node.value(QStringLiteral("visible")).toBool())
-        return true;
-    for (const char* list : {"nodes", "floating_nodes"})
-        for (const QJsonValue child : node.value(QLatin1String(list)).toArray())
-            if (SwayFind(child.toObject(), pid))
-                return true;
-    return false;
-}
-
 Seen SwayWindow(qint64 pid) {
-    const QJsonDocument tree = QJsonDocument::fromJson(
-        Output(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")}));
-    if (!tree.isObject())
+    if (!QJsonDocument::fromJson(Sway::Tree()).isObject())
         return Seen::Unknown;
-    return SwayFind(tree.object(), pid) ? Seen::Shown : Seen::Hidden;
+    for (const Sway::View& view : Sway::Views())
+        if (view.pid == pid && view.visible)
+            return Seen::Shown;
+    return Seen::Hidden;
 }
 
 // Keys through GNOME's remote desktop service, which needs no dialog. The
@@ -320,17 +296,16 @@ void TestWaylandKeys::swayBindings() {
         QSKIP("runs in sway (scripts/with-wayland sway)");
     WlrKeyboard keyboard;
     QVERIFY2(keyboard.Start(), "no virtual keyboard");
-    ProgramRun run(QStringLiteral(SNAPVANE_EXE), QString());
+    ProgramRun run(QStringLiteral(SNAPVANE_EXE));
     QVERIFY(run.Ready());
+    run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
     run.WriteConfig(QuietSettings(run));
     QVERIFY(run.Start());
     QTRY_VERIFY2_WITH_TIMEOUT(SwayWindow(run.Pid()) == Seen::Shown, qPrintable(run.Stderr()),
                               kTimeout);
 
-    QVERIFY(Run(QStringLiteral("swaymsg"),
-                {QStringLiteral("bindsym Ctrl+F3 exec ") + Command(run, "--toggle")}));
-    QVERIFY(Run(QStringLiteral("swaymsg"),
-                {QStringLiteral("bindsym Ctrl+F4 exec ") + Command(run, "--shot")}));
+    QVERIFY(Sway::Run(QStringLiteral("bindsym Ctrl+F3 exec ") + Command(run, "--toggle")));
+    QVERIFY(Sway::Run(QStringLiteral("bindsym Ctrl+F4 exec ") + Command(run, "--shot")));
 
     QVERIFY(keyboard.Press({kLeftCtrl, kF3}));
     QTRY_VERIFY_WITH_TIMEOUT(SwayWindow(run.Pid()) == Seen::Hidden, kTimeout);
@@ -349,8 +324,9 @@ void TestWaylandKeys::gnomeCustomShortcuts() {
         QSKIP("runs in GNOME Shell (scripts/with-wayland gnome)");
     GnomeWindows windows;
     QVERIFY2(windows.Ok(), "the GTK portal's name is taken");
-    ProgramRun run(QStringLiteral(SNAPVANE_EXE), QString());
+    ProgramRun run(QStringLiteral(SNAPVANE_EXE));
     QVERIFY(run.Ready());
+    run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
     run.WriteConfig(QuietSettings(run));
 
     // The two commands as custom shortcuts, as the keyboard settings make
@@ -404,8 +380,9 @@ void TestWaylandKeys::kdePortalHotkeys() {
 #endif
     // The program's own hotkey setting, bound through the desktop's portal:
     // capture on Ctrl+F5, show on Ctrl+F6.
-    ProgramRun run(QStringLiteral(SNAPVANE_EXE), QString());
+    ProgramRun run(QStringLiteral(SNAPVANE_EXE));
     QVERIFY(run.Ready());
+    run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
     run.WriteConfig(QuietSettings(run) +
                     QStringList{QStringLiteral("HotKeyShow=6"), QStringLiteral("HotKeyCapture=5")});
     QVERIFY(run.Start());

@@ -24,6 +24,7 @@ class WaylandScreenGrabber final : public QObject, public ScreenGrabber {
     Q_OBJECT
 public:
     enum class Way { None, Screencopy, KWin, Portal };
+    Q_ENUM(Way)
     // How long after a fruitless look the next may start.
     static constexpr std::chrono::seconds kLookAgainAfter{10};
 

@@ -1,0 +1,281 @@
+// The whole program on a headless sway (scripts/with-wayland sway), started
+// as a user starts it: Qt picks its Wayland platform by itself, or runs on
+// XWayland when told to. The test looks only at what is outside the
+// program: sway's window tree, sway's own capture (grim), the pictures
+// written and what the program says.
+#include "ProgramRun.h"
+#include "ShotChecks.h"
+#include "support/JpegDecode.h"
+#include "support/SessionBus.h"
+#include "support/Sway.h"
+#include "support/TestFiles.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QString kMainTitle = QStringLiteral("青禾快照 Z2015.12");
+const QString kErrorBoxTitle = QStringLiteral("Snapvane");
+const QString kNoWay = QStringLiteral("snapvane: 截取屏幕失败: 此桌面上没有可用的截屏方式");
+constexpr int kTimeout = 30000;
+const QSize kOutput(1920, 1080);
+// The pattern window, and the main window moved out of its way; the
+// watermark stands at the top-left corner, clear of both.
+const QRect kPattern(100, 200, 400, 300);
+const QPoint kMainAt(900, 300);
+const QRect kMark(0, 0, 320, 40);
+// Pictures are compared with the screen square by square (JPEG blurs edges
+// and shifts single pixels, not a square's mean colour).
+constexpr int kSquare = 16;
+constexpr int kTolerance = 12;
+
+QList<Sway::View> ViewsOf(qint64 pid, const QString& name) {
+    QList<Sway::View> found;
+    for (const Sway::View& view : Sway::Views())
+        if (view.pid == pid && view.name == name)
+            found << view;
+    return found;
+}
+
+// Each colour channel's mean over `square`.
+std::array<int, 3> Mean(const QImage& image, const QRect& square) {
+    std::array<qint64, 3> sum{};
+    for (int y = square.top(); y <= square.bottom(); ++y)
+        for (int x = square.left(); x <= square.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
+        }
+    const qint64 n = qint64(square.width()) * square.height();
+    return {int(sum[0] / n), int(sum[1] / n), int(sum[2] / n)};
+}
+
+bool Near(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::abs(a[i] - b[i]) > kTolerance)
+            return false;
+    return true;
+}
+
+// Where `picture` and `screen` differ, leaving out squares that touch
+// `skip`; empty when they agree everywhere else.
+QString Difference(const QImage& picture, const QImage& screen, const QList<QRect>& skip) {
+    if (picture.size() != screen.size())
+        return QStringLiteral("picture %1x%2, screen %3x%4")
+            .arg(picture.width())
+            .arg(picture.height())
+            .arg(screen.width())
+            .arg(screen.height());
+    int compared = 0;
+    for (int y = 0; y + kSquare <= picture.height(); y += kSquare)
+        for (int x = 0; x + kSquare <= picture.width(); x += kSquare) {
+            const QRect square(x, y, kSquare, kSquare);
+            if (std::any_of(skip.begin(), skip.end(),
+                            [&](const QRect& r) { return r.intersects(square); }))
+                continue;
+            ++compared;
+            const auto a = Mean(picture, square);
+            const auto b = Mean(screen, square);
+            if (!Near(a, b))
+                return QStringLiteral("at %1,%2 the picture shows %3,%4,%5, the screen %6,%7,%8")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a[0])
+                    .arg(a[1])
+                    .arg(a[2])
+                    .arg(b[0])
+                    .arg(b[1])
+                    .arg(b[2]);
+        }
+    // Most of the screen must have been looked at.
+    if (compared < (picture.width() / kSquare) * (picture.height() / kSquare) / 2)
+        return QStringLiteral("only %1 squares compared").arg(compared);
+    return {};
+}
+
+// The pattern's four colours, each in the middle of its quarter.
+QString PatternProblem(const QImage& picture) {
+    const int w = kPattern.width() / 2;
+    const int h = kPattern.height() / 2;
+    const struct {
+        QPoint centre;
+        std::array<int, 3> rgb;
+    } quarters[] = {{{w / 2, h / 2}, {255, 0, 0}},
+                    {{w + w / 2, h / 2}, {0, 255, 0}},
+                    {{w / 2, h + h / 2}, {0, 0, 255}},
+                    {{w + w / 2, h + h / 2}, {255, 255, 255}}};
+    for (const auto& q : quarters) {
+        const QRect square(kPattern.topLeft() + q.centre - QPoint(kSquare, kSquare),
+                           QSize(2 * kSquare, 2 * kSquare));
+        const auto seen = Mean(picture, square);
+        if (!Near(seen, q.rgb))
+            return QStringLiteral("pattern at %1,%2 is %3,%4,%5")
+                .arg(square.x())
+                .arg(square.y())
+                .arg(seen[0])
+                .arg(seen[1])
+                .arg(seen[2]);
+    }
+    return {};
+}
+
+int Count(const QString& text, const QString& what) {
+    return int(text.count(what));
+}
+
+} // namespace
+
+class TestEndToEndWayland : public QObject {
+    Q_OBJECT
+
+    QProcess m_pattern;
+
+    // Starts the program, waits for its main window and moves it to a known
+    // place out of the pattern's way; the window as sway then shows it.
+    std::optional<Sway::View> StartAndPlace(ProgramRun& run) {
+        if (!run.Start())
+            return std::nullopt;
+        if (!QTest::qWaitFor(
+                [&] {
+                    const auto views = ViewsOf(run.Pid(), kMainTitle);
+                    return !views.isEmpty() && views[0].visible;
+                },
+                kTimeout))
+            return std::nullopt;
+        const QString criteria =
+            QStringLiteral("[pid=%1 title=\"^%2$\"] ").arg(run.Pid()).arg(kMainTitle);
+        if (!Sway::Run(criteria + QStringLiteral("floating enable, move absolute position %1 %2")
+                                      .arg(kMainAt.x())
+                                      .arg(kMainAt.y())))
+            return std::nullopt;
+        std::optional<Sway::View> placed;
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto views = ViewsOf(run.Pid(), kMainTitle);
+                // The title bar sits above the window's own rectangle.
+                if (!views.isEmpty() && views[0].rect.x() == kMainAt.x() &&
+                    views[0].rect.y() >= kMainAt.y() && views[0].rect.y() < kMainAt.y() + 60)
+                    placed = views[0];
+                return placed.has_value();
+            },
+            kTimeout);
+        return placed;
+    }
+
+    // Closes the main window as the desktop does and waits for the end.
+    static bool CloseAndWait(ProgramRun& run) {
+        return Sway::Run(
+                   QStringLiteral("[pid=%1 title=\"^%2$\"] kill").arg(run.Pid()).arg(kMainTitle)) &&
+               run.WaitForExit(kTimeout) && run.ExitedNormally() && run.ExitCode() == 0;
+    }
+
+private slots:
+    void initTestCase() {
+        if (!qEnvironmentVariableIsSet("SWAYSOCK"))
+            QSKIP("needs headless sway: scripts/with-wayland sway ...");
+        QVERIFY2(Sway::StartWindow(m_pattern, QStringLiteral(SNAPVANE_PATTERN_WINDOW),
+                                   QStringLiteral("snapvane-pattern"), kPattern),
+                 "the pattern window did not appear in place");
+        // It takes its size and paints in its own time.
+        QTRY_VERIFY_WITH_TIMEOUT(PatternProblem(Sway::Grim()).isEmpty(), kTimeout);
+    }
+    void cleanupTestCase() {
+        m_pattern.kill();
+        m_pattern.waitForFinished();
+    }
+
+    void scheduledPicturesShowTheScreen_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("shell");
+        // As a user starts it: no Qt settings of ours, Qt picks Wayland.
+        QTest::newRow("wayland") << QString() << QStringLiteral("xdg_shell");
+        // On XWayland the screen is still read the Wayland way, never black.
+        QTest::newRow("xwayland") << QStringLiteral("xcb") << QStringLiteral("xwayland");
+    }
+    void scheduledPicturesShowTheScreen() {
+        QFETCH(QString, platform);
+        QFETCH(QString, shell);
+        ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+        QVERIFY(run.Ready());
+        if (platform.isEmpty())
+            run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
+        else
+            run.SetEnvironment(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        // The Wayland requests on stderr: the pointer is asked of sway.
+        run.SetEnvironment(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+        run.WriteConfig({QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
+                         QStringLiteral("Interval=1"), QStringLiteral("SysAutorun=False"),
+                         QStringLiteral("IncludeCur=True")});
+        const auto main = StartAndPlace(run);
+        QVERIFY2(main, qPrintable(run.Stderr().right(2000)));
+        QCOMPARE(main->shell, shell);
+        // Pictures taken once the window stands where it stays.
+        const int before = int(run.Pictures().size());
+        QTRY_VERIFY_WITH_TIMEOUT(run.Pictures().size() >= before + 3, kTimeout);
+        const QImage screen = Sway::Grim();
+        QCOMPARE(screen.size(), kOutput);
+        QVERIFY(CloseAndWait(run));
+
+        const QString errors = run.Stderr();
+        QVERIFY2(!errors.contains(QStringLiteral("snapvane: ")), qPrintable(errors.right(2000)));
+        static const QRegularExpression pointerAsked(
+            QStringLiteral(R"(capture_output\(new id zwlr_screencopy_frame_v1@\d+, 1, )"));
+        QVERIFY(errors.contains(pointerAsked));
+
+        // The main window changes every second (its clock): left out, with
+        // its frame and shadow; the watermark is only in the pictures.
+        const QList<QRect> skip{main->rect.adjusted(-8, -40, 8, 8), kMark.adjusted(0, 0, 160, 40)};
+        const QStringList pictures = run.Pictures();
+        for (const QString& picture : pictures.mid(before)) {
+            const DecodedJpeg decoded =
+                DecodeJpeg(ReadAll(run.ShotsDir() + QLatin1Char('/') + picture));
+            QVERIFY2(decoded.Fault().isEmpty(),
+                     qPrintable(picture + QLatin1String(": ") + decoded.Fault()));
+            QCOMPARE(decoded.image.size(), kOutput);
+            QVERIFY2(ShotTime(picture.section(QLatin1Char('/'), 1)).isValid(), qPrintable(picture));
+            const QString problem = PatternProblem(decoded.image);
+            QVERIFY2(problem.isEmpty(), qPrintable(picture + QLatin1String(": ") + problem));
+            const QString difference = Difference(decoded.image, screen, skip);
+            QVERIFY2(difference.isEmpty(), qPrintable(picture + QLatin1String(": ") + difference));
+            QVERIFY2(RedPixels(decoded.image, kMark) > 40,
+                     qPrintable(QString::number(RedPixels(decoded.image, kMark))));
+            QCOMPARE(RedPixels(decoded.image, kMark.translated(0, kOutput.height() - 60)), 0);
+        }
+    }
+
+    void impossibleCaptureToldOnce() {
+        // No compositor to read from (Qt on XWayland, a Wayland display that
+        // is not there) and a bus where neither KWin nor a portal answers.
+        SessionBus bus(SessionBus::Activation::None);
+        QVERIFY2(bus.Ok(), bus.Error().constData());
+        ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+        QVERIFY(run.Ready());
+        run.SetEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        run.SetEnvironment(QStringLiteral("WAYLAND_DISPLAY"),
+                           QStringLiteral("snapvane-no-such-display"));
+        run.WriteConfig({QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
+                         QStringLiteral("Interval=1"), QStringLiteral("SysAutorun=False")});
+        const auto main = StartAndPlace(run);
+        QVERIFY2(main, qPrintable(run.Stderr()));
+
+        // One box, over the window that is up.
+        QTRY_VERIFY_WITH_TIMEOUT(!ViewsOf(run.Pid(), kErrorBoxTitle).isEmpty(), kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(Count(run.Stderr(), QStringLiteral("snapvane: ")), 1, kTimeout);
+        QVERIFY2(run.Stderr().contains(kNoWay), qPrintable(run.Stderr()));
+        // Closed by the user; the schedule goes on and says nothing more.
+        QVERIFY(Sway::Run(
+            QStringLiteral("[pid=%1 title=\"^%2$\"] kill").arg(run.Pid()).arg(kErrorBoxTitle)));
+        QTRY_VERIFY_WITH_TIMEOUT(ViewsOf(run.Pid(), kErrorBoxTitle).isEmpty(), kTimeout);
+        QTest::qWait(4000);
+        QVERIFY(ViewsOf(run.Pid(), kErrorBoxTitle).isEmpty());
+        QCOMPARE(Count(run.Stderr(), QStringLiteral("snapvane: ")), 1);
+        QVERIFY(run.Pictures().isEmpty());
+        QVERIFY(CloseAndWait(run));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEndToEndWayland)
+#include "tst_e2e_wayland.moc"
