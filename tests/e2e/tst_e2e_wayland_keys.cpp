@@ -13,17 +13,14 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusReply>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
-#include <memory>
+#include <initializer_list>
+#include <iterator>
 
 namespace {
 
@@ -35,7 +32,6 @@ constexpr unsigned kLeftCtrl = 29;
 constexpr unsigned kF3 = 61;
 constexpr unsigned kF4 = 62;
 constexpr unsigned kF5 = 63;
-constexpr unsigned kF6 = 64;
 
 bool OnDesktop(const char* name) {
     return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
