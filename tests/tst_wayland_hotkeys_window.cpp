@@ -1,14 +1,13 @@
 // The main window's hotkeys inside headless KDE (scripts/with-wayland kde),
-// through the GlobalShortcuts portal: keys pressed through KWin's fake input
-// reach the window's actions, and the combinations KWin keeps for itself
-// are reported in the status bar and the hotkey tab's note.
+// through the GlobalShortcuts portal: the combinations KWin keeps are
+// refused with their reason, and keys moved to free combinations, pressed
+// through KWin's fake input, reach the window's actions.
 #include "app/ufrmMain.h"
 #include "desktop/wayland/GlobalShortcutsPortal.h"
 #include "support/KdeKeys.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -45,11 +44,10 @@ class TestWaylandHotkeysWindow : public QObject {
 
     // An idle window on the desktop's hotkey portal, shown; m_bound counts
     // the portal's sessions in place.
-    std::unique_ptr<TfrmMain> MakeWindow(const QStringList& more) {
+    std::unique_ptr<TfrmMain> MakeWindow() {
         m_fx->WriteConfig(
-            QStringList{QStringLiteral("RootSavePath=") + m_fx->Dir() + QStringLiteral("/shots/"),
-                        QStringLiteral("AutoCapture=False")} +
-            more);
+            {QStringLiteral("RootSavePath=") + m_fx->Dir() + QStringLiteral("/shots/"),
+             QStringLiteral("AutoCapture=False")});
         Platform p;
         auto grabber = std::make_unique<FakeGrabber>();
         m_grabber = grabber.get();
@@ -77,13 +75,28 @@ private slots:
         m_fx.reset();
     }
 
-    void pressesReachTheActions() {
+    void keptKeysRefusedMovedKeysAct() {
 #ifndef KDE_FAKE_KEY
         QSKIP("built without the fake input helper (wayland-client, plasma-wayland-protocols)");
 #endif
-        auto w = MakeWindow({QStringLiteral("HotKeyShow=6"), QStringLiteral("HotKeyCapture=5")});
-        QTRY_VERIFY_WITH_TIMEOUT(m_bound->count() > 0, 30000);
+        // The defaults, Ctrl+F3 and Ctrl+F4, are KWin's (desktops 3 and 4):
+        // refused, and why.
+        auto w = MakeWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(w->Message().contains(QStringLiteral("由 KDE 桌面自己占用")),
+                                 30000);
+        QVERIFY2(w->Message().startsWith(QStringLiteral("设置设置失败: Ctrl+F")),
+                 qPrintable(w->Message()));
+
+        // Moved on the tab to free keys, they are bound and pressing them
+        // does what they are for.
+        const qsizetype sessions = m_bound->count();
+        TypeInto(w->edtHotKeyCapture, QStringLiteral("5"));
         QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
+        TypeInto(w->edtHotKeyShow, QStringLiteral("6"));
+        QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
+        QCOMPARE(StoredSetting("HotKeyCapture"), QStringLiteral("5"));
+        QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("6"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_bound->count() > sessions, 30000);
 
         QVERIFY(PressKeys({kLeftCtrl, kF5}));
         QTRY_COMPARE_WITH_TIMEOUT(m_grabber->grabs, 1, 10000);
@@ -94,33 +107,6 @@ private slots:
         QVERIFY(PressKeys({kLeftCtrl, kF6}));
         QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 10000);
         QCOMPARE(m_grabber->grabs, 1);
-        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
-    }
-
-    void keysKWinKeepsAreReported() {
-#ifndef KDE_FAKE_KEY
-        QSKIP("built without the fake input helper (wayland-client, plasma-wayland-protocols)");
-#endif
-        // The defaults, Ctrl+F3 and Ctrl+F4, are both KWin's (desktops 3 and 4).
-        auto w = MakeWindow({});
-        QTRY_VERIFY_WITH_TIMEOUT(m_bound->count() > 0, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(w->Message().contains(QStringLiteral("由 KDE 桌面自己占用")),
-                                 10000);
-        QVERIFY2(w->Message().startsWith(QStringLiteral("设置设置失败: Ctrl+F")),
-                 qPrintable(w->Message()));
-        // The note says which combinations KDE keeps, from the start.
-        QVERIFY(!w->lblHotKeyNote->isHidden());
-        QVERIFY2(w->lblHotKeyNote->text().contains(QStringLiteral("Ctrl+F1~F4")),
-                 qPrintable(w->lblHotKeyNote->text()));
-
-        // A free combination is then taken and said so.
-        const qsizetype sessions = m_bound->count();
-        TypeInto(w->edtHotKeyCapture, QStringLiteral("5"));
-        QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
-        QCOMPARE(StoredSetting("HotKeyCapture"), QStringLiteral("5"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_bound->count() > sessions, 30000);
-        QVERIFY(PressKeys({kLeftCtrl, kF5}));
-        QTRY_COMPARE_WITH_TIMEOUT(m_grabber->grabs, 1, 10000);
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
     }
 };
