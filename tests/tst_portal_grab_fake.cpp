@@ -215,11 +215,12 @@ void TestPortalGrabFake::lateAnswerAfterTimeoutOnlyCleansUp() {
     QVERIFY(QTest::qWaitFor([&] { return !QFile::exists(file); }, 10000));
     QCOMPARE(wait.results.size(), std::size_t(1));
     QVERIFY(picture.isNull());
-    // A second time out does not repeat what to answer.
+    // A second time out does not repeat what to answer: the user did.
     grabber.Grab(picture, false, wait.Recorder(2));
     QVERIFY(wait.WaitFor(2));
     QVERIFY(!wait.results[1].error.isEmpty());
     QVERIFY(!wait.results[1].error.contains(QStringLiteral("Allow")));
+    QVERIFY(!wait.results[1].lasting);
 }
 
 QTEST_MAIN(TestPortalGrabFake)

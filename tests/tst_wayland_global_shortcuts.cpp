@@ -3,6 +3,7 @@
 // a press coming back as Pressed, the combinations KDE keeps reported, and
 // a changed combination taking effect.
 
+#include "common/AppError.h"
 #include "desktop/wayland/GlobalShortcutsPortal.h"
 #include "support/KdeKeys.h"
 
@@ -135,7 +136,13 @@ void TestWaylandGlobalShortcuts::refusedWithoutThePortal() {
     QCOMPARE(refused[0][1].toInt(), F(4));
     QVERIFY2(refused[0][2].toString().startsWith(QStringLiteral("Ctrl+F4 ")),
              qPrintable(refused[0][2].toString()));
-    QVERIFY(service.ReservedNote().isEmpty());
+    // What to do instead: bind the program's commands in the desktop.
+    QVERIFY(service.Missing());
+    QVERIFY(refused[0][2].toString().contains(QStringLiteral("snapvane --shot")));
+    QVERIFY(service.ReservedNote().contains(QStringLiteral("snapvane --toggle")));
+    QVERIFY_THROWS_EXCEPTION(
+        EHotKeyError,
+        service.Register(service.IdForName(QStringLiteral("HotKeyShow")), kCtrl, F(3)));
 }
 
 void TestWaylandGlobalShortcuts::keyboardPress() {

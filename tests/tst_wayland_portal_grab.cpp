@@ -124,14 +124,17 @@ void TestWaylandPortalGrab::unansweredQuestion() {
     const QString hint = QStringLiteral("Allow Applications to Take Screenshots?");
     QVERIFY(!wait.results[0].image);
     QVERIFY2(wait.results[0].error.contains(hint), qPrintable(wait.results[0].error));
-    // Said once: the shot behind it fails without repeating it.
+    QVERIFY(wait.results[0].lasting);
+    // The shots behind it, refused while the question is open, fail with the
+    // same words, marked as lasting: the window tells them once.
     QVERIFY(!wait.results[1].image);
-    QVERIFY(!wait.results[1].error.isEmpty());
-    QVERIFY2(!wait.results[1].error.contains(hint), qPrintable(wait.results[1].error));
+    QCOMPARE(wait.results[1].error, wait.results[0].error);
+    QVERIFY(wait.results[1].lasting);
     // The grabber still takes requests afterwards.
     grabber.Grab(picture, false, wait.Recorder(3));
     QVERIFY(wait.WaitFor(3));
-    QVERIFY(!wait.results[2].error.isEmpty());
+    QCOMPARE(wait.results[2].error, wait.results[0].error);
+    QVERIFY(wait.results[2].lasting);
 }
 
 QTEST_MAIN(TestWaylandPortalGrab)

@@ -1,5 +1,7 @@
 #include "support/Sway.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,13 +82,28 @@ bool StartWindow(QProcess& process, const QString& program, const QString& appId
     const QByteArray quoted = '"' + appId.toUtf8() + '"';
     if (!QTest::qWaitFor([&] { return Tree().contains(quoted); }, 20000))
         return false;
-    return Run(QStringLiteral("[app_id=\"%1\"] floating enable, border none, resize set %2 %3, "
-                              "move absolute position %4 %5")
-                   .arg(appId)
-                   .arg(where.width())
-                   .arg(where.height())
-                   .arg(where.x())
-                   .arg(where.y()));
+    const QString command =
+        QStringLiteral("[app_id=\"%1\"] floating enable, border none, resize set %2 %3, "
+                       "move absolute position %4 %5")
+            .arg(appId)
+            .arg(where.width())
+            .arg(where.height())
+            .arg(where.x())
+            .arg(where.y());
+    auto placed = [&] {
+        const QList<View> views = Views();
+        return std::any_of(views.begin(), views.end(),
+                           [&](const View& v) { return v.appId == appId && v.rect == where; });
+    };
+    // A client still answering the tiled size it was first given may undo
+    // the first placing: place it again until it stays.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!Run(command))
+            return false;
+        if (QTest::qWaitFor(placed, 2000))
+            return true;
+    }
+    return false;
 }
 
 } // namespace Sway

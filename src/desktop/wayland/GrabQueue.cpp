@@ -12,7 +12,7 @@ void GrabQueue::StartNext() {
     m_start(m_jobs.front());
 }
 
-void GrabQueue::Finish(const QString& error, bool pointerDrawn) {
+void GrabQueue::Finish(const QString& error, bool pointerDrawn, bool lasting) {
     if (!m_inFlight || m_jobs.empty())
         return;
     Job job = std::move(m_jobs.front());
@@ -22,6 +22,7 @@ void GrabQueue::Finish(const QString& error, bool pointerDrawn) {
     result.image = error.isEmpty() ? job.target : nullptr;
     result.pointerDrawn = error.isEmpty() && pointerDrawn;
     result.error = error;
+    result.lasting = !error.isEmpty() && lasting;
     // `done` may ask for the next grab itself; the queue keeps the order.
     if (job.done)
         job.done(result);

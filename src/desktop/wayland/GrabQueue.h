@@ -23,9 +23,10 @@ public:
     bool InFlight() const { return m_inFlight; }
     const Job& Front() const { return m_jobs.front(); }
     std::size_t Size() const { return m_jobs.size(); }
-    // Ends the job in flight: a filled target on success, else `error`.
-    // Then starts the next one, unless `done` already did.
-    void Finish(const QString& error, bool pointerDrawn = false);
+    // Ends the job in flight: a filled target on success, else `error`
+    // (`lasting`: see ScreenGrabber::Result). Then starts the next one,
+    // unless `done` already did.
+    void Finish(const QString& error, bool pointerDrawn = false, bool lasting = false);
     // Drops every job without calling it back (the grabber goes away).
     void Clear();
 

@@ -90,10 +90,11 @@ void PortalScreenshotGrabber::OnTimeout() {
         message += QStringLiteral(
             "。桌面可能正在询问是否允许本程序截屏 (GNOME: \"Allow Applications to Take "
             "Screenshots?\")，请选择允许 (Allow)，之后的截屏就不会再问。");
+        m_awaiting = message;
     }
     // The next shot goes out at once; while the question is open GNOME
     // refuses it straight away, so the schedule keeps its pace.
-    m_queue.Finish(message);
+    Finish(message);
 }
 
 void PortalScreenshotGrabber::Answered(PortalRequest* request,
@@ -101,9 +102,12 @@ void PortalScreenshotGrabber::Answered(PortalRequest* request,
     request->deleteLater();
     const QUrl uri(answer.results.value(QStringLiteral("uri")).toString());
     if (m_abandoned.erase(request)) {
-        // Too late for its shot; only the file is cleaned up.
-        if (answer.response == 0)
+        // Too late for its shot; only the file is cleaned up. The user
+        // has answered: the question is no longer what stands in the way.
+        if (answer.response == 0) {
             PortalShotFile(uri).Remove();
+            m_awaiting.clear();
+        }
         return;
     }
     if (request != m_current)
@@ -134,5 +138,14 @@ void PortalScreenshotGrabber::Answered(PortalRequest* request,
             }
         }
     }
-    m_queue.Finish(error);
+    Finish(error);
+}
+
+void PortalScreenshotGrabber::Finish(const QString& error) {
+    if (error.isEmpty())
+        m_awaiting.clear();
+    if (!error.isEmpty() && !m_awaiting.isEmpty())
+        m_queue.Finish(m_awaiting, false, true);
+    else
+        m_queue.Finish(error);
 }

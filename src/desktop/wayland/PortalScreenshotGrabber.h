@@ -17,7 +17,9 @@
 // name their files by the second, and GNOME shows at most one question.
 // GNOME asks the user once whether programs may take screenshots; until the
 // question is answered no answer comes, so a shot gives up after `timeout`,
-// and the first time it does the message says what to answer.
+// and the first time it does the message says what to answer. Until a shot
+// works again, later failures (GNOME refuses at once while its question is
+// open) repeat those words, marked as lasting, so they are told once.
 // The portal draws no pointer.
 class PortalScreenshotGrabber final : public QObject, public ScreenGrabber {
     Q_OBJECT
@@ -38,6 +40,7 @@ private:
     void Send();
     void OnTimeout();
     void Answered(PortalRequest* request, const PortalRequest::Answer& answer);
+    void Finish(const QString& error);
 
     QDBusConnection m_bus;
     QTimer m_timer;
@@ -47,5 +50,7 @@ private:
     // allowed screenshots): their files are removed when it does.
     std::set<PortalRequest*> m_abandoned;
     bool m_hintGiven = false;
+    // The failure told with the hint, while the user's answer is awaited.
+    QString m_awaiting;
     QSize m_lastSize;
 };
