@@ -5,14 +5,11 @@
 
 #include "common/AppError.h"
 #include "desktop/wayland/GlobalShortcutsPortal.h"
+#include "support/KdeKeys.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -54,34 +51,12 @@ QString BoundKeys(int modifiers, int vk) {
     return keys.join(QLatin1Char(','));
 }
 
-// Presses modifiers+key as a keyboard would, through KWin's fake input; the
-// helper is let in by a desktop entry of its own.
 bool PressKeys(const QStringList& linuxKeyCodes) {
 #ifndef KDE_FAKE_KEY
     Q_UNUSED(linuxKeyCodes);
     return false;
 #else
-    const QString helper = QFileInfo(QStringLiteral(KDE_FAKE_KEY)).canonicalFilePath();
-    const QString entry =
-        QDir::homePath() + QStringLiteral("/.local/share/applications/snapvane-fake-key.desktop");
-    QDir().mkpath(QFileInfo(entry).absolutePath());
-    QFile f(entry);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write("[Desktop Entry]\nType=Application\nName=fake key\nExec=" + helper.toUtf8() +
-            "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
-    f.close();
-    // KWin reads the entry live, after a moment; until then the helper sees
-    // no fake input (status 2).
-    int status = 2;
-    for (int tries = 0; tries < 40 && status == 2; ++tries) {
-        status = QProcess::execute(helper, linuxKeyCodes);
-        if (status == 2)
-            QTest::qWait(250);
-    }
-    if (status != 0)
-        qWarning() << "kde-fake-key ended with" << status;
-    return status == 0;
+    return PressKdeKeys(QStringLiteral(KDE_FAKE_KEY), linuxKeyCodes);
 #endif
 }
 

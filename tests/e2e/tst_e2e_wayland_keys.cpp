@@ -1,0 +1,406 @@
+// The program's two key actions on Wayland desktops, bound as a user binds
+// them and pressed as a keyboard presses them: `snapvane --shot` and
+// `--toggle` from a sway binding and from a GNOME custom shortcut, and on
+// KDE the program's own hotkeys through the GlobalShortcuts portal. Runs
+// inside scripts/with-wayland; each function belongs to one desktop.
+#include "ProgramRun.h"
+#include "support/JpegDecode.h"
+#include "support/KdeKeys.h"
+#include "support/Sway.h"
+#include "support/TestFiles.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <initializer_list>
+#include <iterator>
+
+namespace {
+
+const QString kMainTitle = QStringLiteral("青禾快照 Z2015.12");
+constexpr int kTimeout = 20000;
+
+// Linux input codes.
+constexpr unsigned kLeftCtrl = 29;
+constexpr unsigned kF3 = 61;
+constexpr unsigned kF4 = 62;
+constexpr unsigned kF5 = 63;
+
+bool OnDesktop(const char* name) {
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+        .split(QLatin1Char(':'))
+        .contains(QLatin1String(name));
+}
+
+QStringList QuietSettings(const ProgramRun& run) {
+    return {QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
+            QStringLiteral("AutoCapture=False"), QStringLiteral("SysAutorun=False")};
+}
+
+// The command line a desktop's key binding runs.
+QString Command(const ProgramRun& run, const char* option) {
+    return run.ExePath() + QLatin1Char(' ') + QLatin1String(option);
+}
+
+// Empty when the newest picture is a photograph of the screen: the screen's
+// size, and more than black. A capture without access gives a black frame;
+// with the watermark alone it would still be nearly all black, while the
+// program's own window on the screen is far larger than 2% of it. (KWin's
+// virtual screen has no wallpaper: black around the window.)
+QString PictureFault(const ProgramRun& run) {
+    const QStringList pictures = run.Pictures();
+    if (pictures.isEmpty())
+        return QStringLiteral("no picture");
+    const DecodedJpeg decoded =
+        DecodeJpeg(ReadAll(run.ShotsDir() + QLatin1Char('/') + pictures.last()));
+    if (!decoded.Fault().isEmpty())
+        return decoded.Fault();
+    if (decoded.image.size() != QSize(1920, 1080))
+        return QStringLiteral("picture of %1x%2")
+            .arg(decoded.image.width())
+            .arg(decoded.image.height());
+    qint64 black = 0;
+    for (int y = 0; y < decoded.image.height(); ++y) {
+        const uchar* row = decoded.image.constScanLine(y);
+        for (int x = 0; x < decoded.image.width() * 3; x += 3)
+            black += (row[x] < 8 && row[x + 1] < 8 && row[x + 2] < 8) ? 1 : 0;
+    }
+    const qint64 all = qint64(decoded.image.width()) * decoded.image.height();
+    if ((all - black) * 50 < all)
+        return QStringLiteral("nearly black: %1 of %2 pixels").arg(black).arg(all);
+    return {};
+}
+
+// A virtual keyboard on a wlroots desktop that keeps its keymap for the
+// whole test (tests/support/VirtualKeyboard.cpp).
+class WlrKeyboard {
+public:
+    bool Start() {
+#ifndef WL_VIRTUAL_KEYBOARD
+        return false;
+#else
+        m_process.setProgram(QStringLiteral(WL_VIRTUAL_KEYBOARD));
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        return m_process.waitForStarted(kTimeout) && Answer() == "ready";
+#endif
+    }
+    bool Press(std::initializer_list<unsigned> codes) {
+        QByteArray line;
+        for (unsigned code : codes)
+            line += QByteArray::number(code) + ' ';
+        m_process.write(line + '\n');
+        return Answer() == "done";
+    }
+    ~WlrKeyboard() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QByteArray Answer() {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(kTimeout))
+                return {};
+        return m_process.readLine().trimmed();
+    }
+    QProcess m_process;
+};
+
+bool Run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, arguments);
+    return p.waitForFinished(kTimeout) && p.exitStatus() == QProcess::NormalExit &&
+           p.exitCode() == 0;
+}
+
+enum class Seen { Unknown, Hidden, Shown };
+
+// Whether sway shows a window of process `pid` (a hidden Wayland window has
+// no node in the tree at all).
+Seen SwayWindow(qint64 pid) {
+    if (!QJsonDocument::fromJson(Sway::Tree()).isObject())
+        return Seen::Unknown;
+    for (const Sway::View& view : Sway::Views())
+        if (view.pid == pid && view.visible)
+            return Seen::Shown;
+    return Seen::Hidden;
+}
+
+// Keys through GNOME's remote desktop service, which needs no dialog. The
+// session lives as long as this connection does.
+class MutterKeyboard {
+public:
+    bool Start() {
+        const QDBusMessage created = Call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                                          QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
+                                          QStringLiteral("CreateSession"), {});
+        if (created.type() != QDBusMessage::ReplyMessage || created.arguments().isEmpty())
+            return false;
+        m_session = qvariant_cast<QDBusObjectPath>(created.arguments()[0]).path();
+        return Session(QStringLiteral("Start"), {});
+    }
+    bool Press(std::initializer_list<unsigned> codes) {
+        bool ok = true;
+        for (unsigned code : codes)
+            ok = ok && Session(QStringLiteral("NotifyKeyboardKeycode"), {code, true});
+        for (auto it = std::rbegin(codes); it != std::rend(codes); ++it)
+            ok = Session(QStringLiteral("NotifyKeyboardKeycode"), {*it, false}) && ok;
+        return ok;
+    }
+    ~MutterKeyboard() {
+        if (!m_session.isEmpty())
+            Session(QStringLiteral("Stop"), {});
+    }
+
+private:
+    static QDBusMessage Call(const QString& path, const QString& interface, const QString& method,
+                             const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.gnome.Mutter.RemoteDesktop"), path, interface, method);
+        call.setArguments(arguments);
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kTimeout);
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            qWarning() << method << reply.errorMessage();
+        return reply;
+    }
+    bool Session(const QString& method, const QVariantList& arguments) {
+        return Call(m_session, QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), method,
+                    arguments)
+                   .type() == QDBusMessage::ReplyMessage;
+    }
+    QString m_session;
+};
+
+// A custom shortcut in GNOME's keyboard settings, as the settings panel
+// stores it.
+bool GnomeShortcut(int index, const QString& binding, const QString& command) {
+    const QString schema = QStringLiteral("org.gnome.settings-daemon.plugins.media-keys");
+    const QString path =
+        QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/custom%1/")
+            .arg(index);
+    const QString keys = schema + QStringLiteral(".custom-keybinding:") + path;
+    return Run(QStringLiteral("gsettings"), {QStringLiteral("set"), keys, QStringLiteral("name"),
+                                             QStringLiteral("snapvane %1").arg(index)}) &&
+           Run(QStringLiteral("gsettings"),
+               {QStringLiteral("set"), keys, QStringLiteral("command"), command}) &&
+           Run(QStringLiteral("gsettings"),
+               {QStringLiteral("set"), keys, QStringLiteral("binding"), binding});
+}
+
+// Whether GNOME Shell shows our main window. The shell lists windows only
+// to its own portal backends, so the test takes the name of one that no
+// test uses (GTK's) before the portal service could start it, and keeps it.
+class GnomeWindows {
+public:
+    GnomeWindows()
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnection)) {
+        m_ok = m_bus.registerService(QStringLiteral("org.freedesktop.impl.portal.desktop.gtk"));
+    }
+    ~GnomeWindows() { QDBusConnection::disconnectFromBus(kConnection); }
+    GnomeWindows(const GnomeWindows&) = delete;
+    GnomeWindows& operator=(const GnomeWindows&) = delete;
+
+    bool Ok() const { return m_ok; }
+
+    Seen MainWindow() {
+        const QDBusMessage reply =
+            m_bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"),
+                                                      QStringLiteral("/org/gnome/Shell/Introspect"),
+                                                      QStringLiteral("org.gnome.Shell.Introspect"),
+                                                      QStringLiteral("GetWindows")),
+                       QDBus::Block, kTimeout);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            qWarning() << "GetWindows:" << reply.errorMessage();
+            return Seen::Unknown;
+        }
+        Seen seen = Seen::Hidden;
+        const QDBusArgument windows = qvariant_cast<QDBusArgument>(reply.arguments()[0]);
+        windows.beginMap();
+        while (!windows.atEnd()) {
+            qulonglong id = 0;
+            QVariantMap properties;
+            windows.beginMapEntry();
+            windows >> id >> properties;
+            windows.endMapEntry();
+            if (properties.value(QStringLiteral("title")).toString() == kMainTitle &&
+                !properties.value(QStringLiteral("is-hidden")).toBool())
+                seen = Seen::Shown;
+        }
+        windows.endMap();
+        return seen;
+    }
+
+private:
+    inline static const QString kConnection = QStringLiteral("gnome-windows");
+    QDBusConnection m_bus;
+    bool m_ok = false;
+};
+
+bool BusHas(const QString& name) {
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value();
+}
+
+// The keys KDE has bound to one of the program's shortcuts ("snapvane-2-116"
+// is Ctrl+F5 under the program's fixed session token; KDE keeps these ids
+// in the user's shortcut settings).
+QList<int> KdeBoundKeys(const QString& id) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
+        QStringLiteral("org.kde.KGlobalAccel"), QStringLiteral("shortcut"));
+    call << QStringList{QStringLiteral("snapvane"), id, QString(), QString()};
+    const QDBusReply<QList<int>> reply =
+        QDBusConnection::sessionBus().call(call, QDBus::Block, kTimeout);
+    return reply.isValid() ? reply.value() : QList<int>{};
+}
+
+bool KdePress(std::initializer_list<unsigned> codes) {
+#ifndef KDE_FAKE_KEY
+    Q_UNUSED(codes);
+    return false;
+#else
+    QStringList arguments;
+    for (unsigned code : codes)
+        arguments << QString::number(code);
+    return PressKdeKeys(QStringLiteral(KDE_FAKE_KEY), arguments);
+#endif
+}
+
+} // namespace
+
+class TestWaylandKeys : public QObject {
+    Q_OBJECT
+
+private slots:
+    void swayBindings();
+    void gnomeCustomShortcuts();
+    void kdePortalHotkeys();
+};
+
+void TestWaylandKeys::swayBindings() {
+    if (!OnDesktop("sway"))
+        QSKIP("runs in sway (scripts/with-wayland sway)");
+    WlrKeyboard keyboard;
+    QVERIFY2(keyboard.Start(), "no virtual keyboard");
+    ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+    QVERIFY(run.Ready());
+    run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
+    run.WriteConfig(QuietSettings(run));
+    QVERIFY(run.Start());
+    QTRY_VERIFY2_WITH_TIMEOUT(SwayWindow(run.Pid()) == Seen::Shown, qPrintable(run.Stderr()),
+                              kTimeout);
+
+    QVERIFY(Sway::Run(QStringLiteral("bindsym Ctrl+F3 exec ") + Command(run, "--toggle")));
+    QVERIFY(Sway::Run(QStringLiteral("bindsym Ctrl+F4 exec ") + Command(run, "--shot")));
+
+    QVERIFY(keyboard.Press({kLeftCtrl, kF3}));
+    QTRY_VERIFY_WITH_TIMEOUT(SwayWindow(run.Pid()) == Seen::Hidden, kTimeout);
+    QVERIFY(keyboard.Press({kLeftCtrl, kF3}));
+    QTRY_VERIFY_WITH_TIMEOUT(SwayWindow(run.Pid()) == Seen::Shown, kTimeout);
+
+    QVERIFY(keyboard.Press({kLeftCtrl, kF4}));
+    QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 1, kTimeout);
+    const QString fault = PictureFault(run);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(run.Running());
+}
+
+void TestWaylandKeys::gnomeCustomShortcuts() {
+    if (!OnDesktop("GNOME"))
+        QSKIP("runs in GNOME Shell (scripts/with-wayland gnome)");
+    GnomeWindows windows;
+    QVERIFY2(windows.Ok(), "the GTK portal's name is taken");
+    ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+    QVERIFY(run.Ready());
+    run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
+    run.WriteConfig(QuietSettings(run));
+
+    // The two commands as custom shortcuts, as the keyboard settings make
+    // them; the settings daemon's media-keys part binds them.
+    QVERIFY(GnomeShortcut(0, QStringLiteral("<Control>F4"), Command(run, "--shot")));
+    QVERIFY(GnomeShortcut(1, QStringLiteral("<Control>F3"), Command(run, "--toggle")));
+    const QString base =
+        QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/");
+    QVERIFY(
+        Run(QStringLiteral("gsettings"),
+            {QStringLiteral("set"), QStringLiteral("org.gnome.settings-daemon.plugins.media-keys"),
+             QStringLiteral("custom-keybindings"),
+             QStringLiteral("['%1custom0/', '%1custom1/']").arg(base)}));
+    QProcess mediaKeys;
+    mediaKeys.setStandardOutputFile(QProcess::nullDevice());
+    mediaKeys.setStandardErrorFile(QProcess::nullDevice());
+    mediaKeys.start(QStringLiteral("/usr/libexec/gsd-media-keys"));
+    QVERIFY(mediaKeys.waitForStarted(kTimeout));
+    const auto stop = qScopeGuard([&] {
+        mediaKeys.terminate();
+        if (!mediaKeys.waitForFinished(kTimeout))
+            mediaKeys.kill();
+        mediaKeys.waitForFinished(kTimeout);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(BusHas(QStringLiteral("org.gnome.SettingsDaemon.MediaKeys")),
+                             kTimeout);
+
+    QVERIFY(run.Start());
+    QTRY_VERIFY2_WITH_TIMEOUT(windows.MainWindow() == Seen::Shown, qPrintable(run.Stderr()),
+                              kTimeout);
+    MutterKeyboard keyboard;
+    QVERIFY2(keyboard.Start(), "no remote desktop session");
+
+    QVERIFY(keyboard.Press({kLeftCtrl, kF3}));
+    QTRY_VERIFY_WITH_TIMEOUT(windows.MainWindow() == Seen::Hidden, kTimeout);
+    QVERIFY(keyboard.Press({kLeftCtrl, kF3}));
+    QTRY_VERIFY_WITH_TIMEOUT(windows.MainWindow() == Seen::Shown, kTimeout);
+
+    QVERIFY(keyboard.Press({kLeftCtrl, kF4}));
+    QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 1, kTimeout);
+    const QString fault = PictureFault(run);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(run.Running());
+}
+
+void TestWaylandKeys::kdePortalHotkeys() {
+    if (!OnDesktop("KDE"))
+        QSKIP("runs in KDE Plasma (scripts/with-wayland kde)");
+#ifndef KDE_FAKE_KEY
+    QSKIP("built without the fake input helper (wayland-client, plasma-wayland-protocols)");
+#endif
+    // The program's own hotkey setting, bound through the desktop's portal:
+    // capture on Ctrl+F5, show on Ctrl+F6.
+    ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+    QVERIFY(run.Ready());
+    run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
+    run.WriteConfig(QuietSettings(run) +
+                    QStringList{QStringLiteral("HotKeyShow=6"), QStringLiteral("HotKeyCapture=5")});
+    QVERIFY(run.Start());
+    QTRY_VERIFY2_WITH_TIMEOUT(!KdeBoundKeys(QStringLiteral("snapvane-2-116")).isEmpty(),
+                              qPrintable(run.Stderr()), kTimeout);
+
+    QVERIFY(KdePress({kLeftCtrl, kF5}));
+    QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 1, kTimeout);
+    const QString fault = PictureFault(run);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // Ctrl+F4 is KWin's (desktop 4): a press never reaches the program. The
+    // presses are a second apart, as the pictures' names are.
+    QTest::qWait(1100);
+    QVERIFY(KdePress({kLeftCtrl, kF4}));
+    QTest::qWait(1100);
+    QVERIFY(KdePress({kLeftCtrl, kF5}));
+    QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 2, kTimeout);
+    QTest::qWait(1100);
+    QCOMPARE(run.Pictures().size(), 2);
+    QVERIFY(run.Running());
+}
+
+QTEST_GUILESS_MAIN(TestWaylandKeys)
+#include "tst_e2e_wayland_keys.moc"

@@ -1,0 +1,115 @@
+// The main window's hotkeys inside headless KDE (scripts/with-wayland kde),
+// through the GlobalShortcuts portal: the combinations KWin keeps are
+// refused with their reason, and keys moved to free combinations, pressed
+// through KWin's fake input, reach the window's actions.
+#include "app/ufrmMain.h"
+#include "desktop/wayland/GlobalShortcutsPortal.h"
+#include "support/KdeKeys.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+
+// Linux input codes.
+const QString kLeftCtrl = QStringLiteral("29");
+const QString kF5 = QStringLiteral("63");
+const QString kF6 = QStringLiteral("64");
+
+bool OnKde() {
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+        .split(QLatin1Char(':'))
+        .contains(QStringLiteral("KDE"));
+}
+
+bool PressKeys(const QStringList& linuxKeyCodes) {
+#ifndef KDE_FAKE_KEY
+    Q_UNUSED(linuxKeyCodes);
+    return false;
+#else
+    return PressKdeKeys(QStringLiteral(KDE_FAKE_KEY), linuxKeyCodes);
+#endif
+}
+
+} // namespace
+
+class TestWaylandHotkeysWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowFixture> m_fx;
+    FakeGrabber* m_grabber = nullptr;
+    std::unique_ptr<QSignalSpy> m_bound;
+
+    // An idle window on the desktop's hotkey portal, shown; m_bound counts
+    // the portal's sessions in place.
+    std::unique_ptr<TfrmMain> MakeWindow() {
+        m_fx->WriteConfig(
+            {QStringLiteral("RootSavePath=") + m_fx->Dir() + QStringLiteral("/shots/"),
+             QStringLiteral("AutoCapture=False")});
+        Platform p;
+        auto grabber = std::make_unique<FakeGrabber>();
+        m_grabber = grabber.get();
+        p.grabber = std::move(grabber);
+        auto hotkeys = std::make_unique<GlobalShortcutsPortal>();
+        m_bound = std::make_unique<QSignalSpy>(hotkeys.get(), &GlobalShortcutsPortal::Bound);
+        p.hotkeys = std::move(hotkeys);
+        p.autorun = std::make_unique<FakeAutorun>();
+        p.shell = std::make_unique<FakeShell>();
+        auto w = std::make_unique<TfrmMain>(std::move(p), std::make_unique<FakeDialogs>());
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            qWarning("the window was not shown");
+        return w;
+    }
+
+private slots:
+    void init() {
+        if (!OnKde())
+            QSKIP("KDE's portal binds shortcuts (scripts/with-wayland kde)");
+        m_fx = std::make_unique<WindowFixture>();
+    }
+    void cleanup() {
+        m_bound.reset();
+        m_fx.reset();
+    }
+
+    void keptKeysRefusedMovedKeysAct() {
+#ifndef KDE_FAKE_KEY
+        QSKIP("built without the fake input helper (wayland-client, plasma-wayland-protocols)");
+#endif
+        // The defaults, Ctrl+F3 and Ctrl+F4, are KWin's (desktops 3 and 4):
+        // refused, and why.
+        auto w = MakeWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(w->Message().contains(QStringLiteral("由 KDE 桌面自己占用")),
+                                 30000);
+        QVERIFY2(w->Message().startsWith(QStringLiteral("设置设置失败: Ctrl+F")),
+                 qPrintable(w->Message()));
+
+        // Moved on the tab to free keys, they are bound and pressing them
+        // does what they are for.
+        const qsizetype sessions = m_bound->count();
+        TypeInto(w->edtHotKeyCapture, QStringLiteral("5"));
+        QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
+        TypeInto(w->edtHotKeyShow, QStringLiteral("6"));
+        QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
+        QCOMPARE(StoredSetting("HotKeyCapture"), QStringLiteral("5"));
+        QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("6"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_bound->count() > sessions, 30000);
+
+        QVERIFY(PressKeys({kLeftCtrl, kF5}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_grabber->grabs, 1, 10000);
+        QCOMPARE(QDir(m_fx->Dir() + QStringLiteral("/shots/2015-12-22")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("09\uFF1A05\uFF1A03.jpg")});
+        QVERIFY(PressKeys({kLeftCtrl, kF6}));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+        QVERIFY(PressKeys({kLeftCtrl, kF6}));
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 10000);
+        QCOMPARE(m_grabber->grabs, 1);
+        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestWaylandHotkeysWindow)
+#include "tst_wayland_hotkeys_window.moc"
