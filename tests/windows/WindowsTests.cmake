@@ -30,3 +30,9 @@ target_compile_definitions(tst_win32_hotkeys PRIVATE
 snapvane_win32_test(tst_win32_grab DISPLAY LIBS snapvane_desktop_win32 snapvane_testsupport_jpeg
     Qt6::Gui)
 target_sources(tst_win32_grab PRIVATE support/PatternWindow.cpp)
+
+# The program itself: scheduled pictures under their names, and the end.
+add_test(NAME tst_win32_program
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/program-run.sh ${SNAPVANE_WINE_TEST}
+        $<TARGET_FILE:snapvane>)
+set_tests_properties(tst_win32_program PROPERTIES LABELS wine-display RUN_SERIAL ON TIMEOUT 300)
