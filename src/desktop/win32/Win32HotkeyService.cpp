@@ -4,8 +4,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int kModMask = HotkeyService::ModControl | HotkeyService::ModShift |
@@ -58,15 +56,10 @@ quint16 Win32HotkeyService::IdForName(const QString& name) {
     return atom;
 }
 
-bool Win32HotkeyService::Held(const Combo& combo) const {
-    return std::any_of(m_holders.begin(), m_holders.end(),
-                       [&](const auto& holder) { return holder.second == combo; });
-}
-
 void Win32HotkeyService::Register(quint16 id, int modifiers, int vk) {
     const Combo combo{modifiers & kModMask, vk};
     if (m_registered.count(combo)) {
-        m_holders.emplace(id, combo);
+        m_holders.Add(id, combo);
         return;
     }
     const QString name = HotkeyService::ComboName(combo.first, vk);
@@ -79,33 +72,18 @@ void Win32HotkeyService::Register(quint16 id, int modifiers, int vk) {
         throw EHotKeyError(QStringLiteral("%1 无法注册 (错误 %2)").arg(name).arg(error));
     }
     m_registered.emplace(combo, id);
-    m_holders.emplace(id, combo);
+    m_holders.Add(id, combo);
 }
 
 void Win32HotkeyService::Unregister(quint16 id, int modifiers, int vk) {
     const Combo combo{modifiers & kModMask, vk};
-    const auto holder = m_holders.find({id, combo});
-    if (holder == m_holders.end())
-        return;
-    m_holders.erase(holder);
-    if (!Held(combo))
+    if (m_holders.Remove(id, combo))
         Release(combo);
 }
 
 void Win32HotkeyService::UnregisterAll(quint16 id) {
-    std::vector<Combo> released;
-    for (auto it = m_holders.begin(); it != m_holders.end();) {
-        if (it->first == id) {
-            released.push_back(it->second);
-            it = m_holders.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const Combo& combo : released) {
-        if (!Held(combo))
-            Release(combo);
-    }
+    for (const Combo& combo : m_holders.RemoveAll(id))
+        Release(combo);
 }
 
 void Win32HotkeyService::Release(const Combo& combo) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/HotkeyHolders.h"
 #include "desktop/HotkeyService.h"
 
 #include <QAbstractNativeEventFilter>
@@ -7,8 +8,6 @@
 #include <windows.h>
 
 #include <map>
-#include <set>
-#include <utility>
 
 // Global hotkeys with RegisterHotKey on a hidden window of ours, each under
 // the global atom of its name as id. WM_HOTKEY is posted to the thread that
@@ -30,16 +29,14 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    using Combo = std::pair<int, int>;
+    using Combo = HotkeyHolders::Combo;
 
     HWND Window();
     void Release(const Combo& combo);
-    bool Held(const Combo& combo) const;
 
     HWND m_window = nullptr;
     std::map<QString, ATOM> m_atoms;
-    // Who holds what: the same combination under two ids stays registered
-    // (under the id that took it) until both let it go.
-    std::multiset<std::pair<quint16, Combo>> m_holders;
+    HotkeyHolders m_holders;
+    // Each combination is registered under the id that took it first.
     std::map<Combo, quint16> m_registered;
 };
