@@ -36,3 +36,10 @@ add_test(NAME tst_win32_program
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/program-run.sh ${SNAPVANE_WINE_TEST}
         $<TARGET_FILE:snapvane>)
 set_tests_properties(tst_win32_program PROPERTIES LABELS wine-display RUN_SERIAL ON TIMEOUT 300)
+
+# The installer, which scripts/build-windows makes (cpack) before the tests
+# run; the test fails without it.
+set(SNAPVANE_INSTALLER ${CMAKE_BINARY_DIR}/Snapvane-${PROJECT_VERSION}-win64.exe)
+add_test(NAME tst_win32_installer
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer-run.sh ${SNAPVANE_INSTALLER})
+set_tests_properties(tst_win32_installer PROPERTIES LABELS wine-display RUN_SERIAL ON TIMEOUT 600)
