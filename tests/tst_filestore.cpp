@@ -1,7 +1,9 @@
 // The file operations of the platform layer that the settings and the
 // pictures do not show by themselves: the in-place rewrite.
 #include "common/FileStore.h"
+#ifndef _WIN32 // POSIX: file-size limits and killed children
 #include "support/FileSizeLimit.h"
+#endif
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -29,6 +31,9 @@ void TestFileStore::rewriteInPlace_data() {
 }
 
 void TestFileStore::rewriteInPlace() {
+#ifdef _WIN32
+    QSKIP("Windows has no per-process file-size limit to stand in for a full disk");
+#else
     QFETCH(int, oldSize);
     QFETCH(int, newSize);
     QFETCH(int, room);
@@ -59,6 +64,7 @@ void TestFileStore::rewriteInPlace() {
     QCOMPARE(ReadAll(path), written ? after : before);
     QCOMPARE(Inode(path), inode);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Config.ini"});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestFileStore)

@@ -1,7 +1,9 @@
 #include "common/AppError.h"
 #include "settings/IniFile.h"
+#ifndef _WIN32 // POSIX: file-size limits and killed children
 #include "support/FileSizeLimit.h"
 #include "support/KilledWrite.h"
+#endif
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -10,9 +12,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,6 +29,7 @@ QByteArray utf16le(const QString& text) {
     return bytes;
 }
 
+#ifndef _WIN32
 // Runs `body` in a child process under a user who is not root (root may
 // create files in any folder); its result, or -1 when it did not finish.
 int AsUser(const std::function<int()>& body) {
@@ -39,6 +44,7 @@ int AsUser(const std::function<int()>& body) {
         return -1;
     return WEXITSTATUS(status);
 }
+#endif
 
 } // namespace
 
@@ -356,6 +362,9 @@ void tst_IniFile::fileInFolderThatIsAFile() {
 }
 
 void tst_IniFile::fullDiskKeepsOldFile() {
+#ifdef _WIN32
+    QSKIP("Windows has no per-process file-size limit to stand in for a full disk");
+#else
     const QString folder = m_dir.filePath("full");
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/Config.ini";
@@ -374,9 +383,13 @@ void tst_IniFile::fullDiskKeepsOldFile() {
     QCOMPARE(ReadAll(path), before);
     // No temporary file is left behind.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Config.ini"});
+#endif
 }
 
 void tst_IniFile::inPlaceOnFullDiskKeepsOldFile() {
+#ifdef _WIN32
+    QSKIP("needs POSIX modes, a non-root user (setuid) and a file-size limit");
+#else
     // A folder that takes no new files, holding a settings file that may be
     // written: the file is rewritten in place.
     QTemporaryDir dir;
@@ -419,9 +432,13 @@ void tst_IniFile::inPlaceOnFullDiskKeepsOldFile() {
     QCOMPARE(Inode(path), inode);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Config.ini"});
+#endif
 }
 
 void tst_IniFile::replaceKeepsModeAndLink() {
+#ifdef _WIN32
+    QSKIP("POSIX modes and symbolic links; the Windows replace is tested with the Win32 files");
+#else
     WriteAll(m_path, "[Main]\r\nA=1\r\n");
     QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QString link = m_dir.filePath("link.ini");
@@ -434,9 +451,13 @@ void tst_IniFile::replaceKeepsModeAndLink() {
     QCOMPARE(QFile::permissions(m_path), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ReadUser | QFileDevice::WriteUser);
     QFile::remove(link);
+#endif
 }
 
 void tst_IniFile::killedWriteLeavesNothing() {
+#ifdef _WIN32
+    QSKIP("needs a child that the system kills in the middle of a write (RLIMIT_FSIZE, SIGXFSZ)");
+#else
     const QString folder = m_dir.filePath("killed");
     const QString path = folder + "/Config.ini";
     const QByteArray before = "[Main]\r\nInterval=15\r\n";
@@ -447,9 +468,13 @@ void tst_IniFile::killedWriteLeavesNothing() {
     QCOMPARE(ReadAll(path), before);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Config.ini"});
+#endif
 }
 
 void tst_IniFile::staleTemporariesClearedAtFirstUse() {
+#ifdef _WIN32
+    QSKIP("takes pid 1 for a live process; the Windows sweep is tested with the Win32 files");
+#else
     const QString folder = m_dir.filePath("stale");
     const QString path = folder + "/Config.ini";
     WriteAll(path, "[Main]\r\nInterval=15\r\n");
@@ -478,6 +503,7 @@ void tst_IniFile::staleTemporariesClearedAtFirstUse() {
     QCOMPARE(
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
         expected);
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_IniFile)

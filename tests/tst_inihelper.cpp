@@ -147,6 +147,10 @@ void tst_IniHelper::locationInUserConfigFolder_data() {
 }
 
 void tst_IniHelper::locationInUserConfigFolder() {
+#ifdef _WIN32
+    QSKIP("XDG_CONFIG_HOME and Linux's program folders; the Windows folder is tested with the "
+          "Win32 backend");
+#else
     QFETCH(bool, set);
     QFETCH(QByteArray, xdgConfigHome);
     QFETCH(QString, expected);
@@ -161,6 +165,7 @@ void tst_IniHelper::locationInUserConfigFolder() {
     QCOMPARE(ConfigFilePathIn("/usr/local/bin/", UserConfigFolder()), expected);
     QCOMPARE(ConfigFilePathIn("/opt/snapvane", UserConfigFolder()), expected);
     QVERIFY(!IsSystemProgramFolder("/usrlocal/bin"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_IniHelper)

@@ -1,8 +1,10 @@
 #include "capture/ShotFiles.h"
 #include "common/AppError.h"
 #include "common/FileStore.h"
+#ifndef _WIN32 // POSIX: file-size limits and killed children
 #include "support/FileSizeLimit.h"
 #include "support/KilledWrite.h"
+#endif
 #include "support/TestFiles.h"
 
 #include <QtTest>
@@ -20,12 +22,14 @@ void AddWriteWays() {
     QTest::newRow("named") << true;
 }
 
+#ifndef _WIN32
 // A picture written before the test's own write; its content.
 QByteArray OldPicture(const QString& path) {
     const QByteArray old("the previous picture");
     WriteAll(path, old);
     return old;
 }
+#endif
 
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -222,6 +226,9 @@ void TestShotFiles::writeFailsInMissingFolder() {
 }
 
 void TestShotFiles::writeFailsWhenDiskFull() {
+#ifdef _WIN32
+    QSKIP("Windows has no per-process file-size limit to stand in for a full disk");
+#else
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString path = tmp.filePath(QStringLiteral("shot.jpg"));
@@ -246,9 +253,13 @@ void TestShotFiles::writeFailsWhenDiskFull() {
     // The old picture stays whole and no partial file is left beside it.
     QCOMPARE(ReadAll(path), old);
     QCOMPARE(Entries(tmp.path()), QStringList{QStringLiteral("shot.jpg")});
+#endif
 }
 
 void TestShotFiles::killedWriteLeavesNothing() {
+#ifdef _WIN32
+    QSKIP("needs a child that the system kills in the middle of a write (RLIMIT_FSIZE, SIGXFSZ)");
+#else
     QFETCH(bool, named);
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -267,9 +278,13 @@ void TestShotFiles::killedWriteLeavesNothing() {
     QCOMPARE(Entries(tmp.path()),
              QStringList({QStringLiteral("next.jpg"), QStringLiteral("shot.jpg")}));
     QCOMPARE(ReadAll(path), old);
+#endif
 }
 
 void TestShotFiles::staleUnfinishedFilesCleared() {
+#ifdef _WIN32
+    QSKIP("takes pid 1 for a live process; the Windows sweep is tested with the Win32 files");
+#else
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString dead = QString::number(EndedProcessId());
@@ -288,9 +303,14 @@ void TestShotFiles::staleUnfinishedFilesCleared() {
     QStringList entries = Entries(tmp.path());
     entries.sort();
     QCOMPARE(entries, kept);
+#endif
 }
 
 void TestShotFiles::longRootFolder() {
+#ifdef _WIN32
+    QSKIP("measured against Linux's 4,096-byte path limit; long Windows paths are tested with the "
+          "Win32 files");
+#else
     // A root whose day folder and pictures fit the system's path limit
     // (4,096 bytes with the ending zero) with only a few bytes to spare.
     QTemporaryDir tmp;
@@ -312,6 +332,7 @@ void TestShotFiles::longRootFolder() {
         QCOMPARE(ReadAll(path), content);
     }
     QCOMPARE(Entries(folder), QStringList{name});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestShotFiles)

@@ -18,6 +18,7 @@ declare -A allowed=(
     [desktop/xdg]="common desktop"
     [desktop/x11]="common desktop desktop/xdg"
     [desktop/wayland]="common desktop desktop/xdg"
+    [desktop/win32]="common desktop"
     [app]="common settings capture ui desktop app/frmmain"
     [app/frmmain]="common settings capture ui desktop app"
 )

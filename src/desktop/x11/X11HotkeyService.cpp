@@ -97,11 +97,6 @@ quint16 X11HotkeyService::IdForName(const QString& name) {
     return id;
 }
 
-bool X11HotkeyService::Held(const Combo& combo) const {
-    return std::any_of(m_holders.begin(), m_holders.end(),
-                       [&](const auto& holder) { return holder.second == combo; });
-}
-
 void X11HotkeyService::Register(quint16 id, int modifiers, int vk) {
     const Combo combo{modifiers & kModMask, vk};
     const QString name = HotkeyService::ComboName(combo.first, vk);
@@ -111,14 +106,14 @@ void X11HotkeyService::Register(quint16 id, int modifiers, int vk) {
     if (c != m_connection) {
         // Grabs of an earlier connection ended with it.
         m_grabs.clear();
-        m_holders.clear();
+        m_holders.Clear();
         m_connection = c;
         m_root = X11Connection::Root(c);
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
     if (m_grabs.count(combo)) {
-        m_holders.emplace(id, combo);
+        m_holders.Add(id, combo);
         return;
     }
     if (vk < VkF1 || vk > VkF12)
@@ -173,33 +168,18 @@ void X11HotkeyService::Register(quint16 id, int modifiers, int vk) {
         throw EHotKeyError(QStringLiteral("%1 无法注册 (X 错误 %2)").arg(name).arg(errorCode));
     }
     m_grabs.emplace(combo, std::move(grab));
-    m_holders.emplace(id, combo);
+    m_holders.Add(id, combo);
 }
 
 void X11HotkeyService::Unregister(quint16 id, int modifiers, int vk) {
     const Combo combo{modifiers & kModMask, vk};
-    const auto holder = m_holders.find({id, combo});
-    if (holder == m_holders.end())
-        return;
-    m_holders.erase(holder);
-    if (!Held(combo))
+    if (m_holders.Remove(id, combo))
         Ungrab(combo);
 }
 
 void X11HotkeyService::UnregisterAll(quint16 id) {
-    std::vector<Combo> released;
-    for (auto it = m_holders.begin(); it != m_holders.end();) {
-        if (it->first == id) {
-            released.push_back(it->second);
-            it = m_holders.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const Combo& combo : released) {
-        if (m_grabs.count(combo) && !Held(combo))
-            Ungrab(combo);
-    }
+    for (const Combo& combo : m_holders.RemoveAll(id))
+        Ungrab(combo);
 }
 
 void X11HotkeyService::Ungrab(const Combo& combo) {

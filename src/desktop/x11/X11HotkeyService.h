@@ -1,11 +1,11 @@
 #pragma once
 
+#include "desktop/HotkeyHolders.h"
 #include "desktop/HotkeyService.h"
 
 #include <QAbstractNativeEventFilter>
 
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 #include <xcb/xcb.h>
@@ -31,7 +31,7 @@ public:
 
 private:
     // A combination in the main window's terms: MOD_* bits and a key code.
-    using Combo = std::pair<int, int>;
+    using Combo = HotkeyHolders::Combo;
     // What the server holds for one combination: each keycode of the key,
     // grabbed under each mask (the modifiers with and without NumLock and
     // CapsLock).
@@ -41,12 +41,9 @@ private:
     };
 
     void Ungrab(const Combo& combo);
-    bool Held(const Combo& combo) const;
 
     std::map<QString, quint16> m_ids;
-    // Who holds what: the same combination under two ids stays grabbed until
-    // both let it go.
-    std::multiset<std::pair<quint16, Combo>> m_holders;
+    HotkeyHolders m_holders;
     std::map<Combo, Grab> m_grabs;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;

@@ -1,0 +1,17 @@
+// On Windows the build picks the backend: this file stands for
+// desktop/CreatePlatform.cpp.
+#include "desktop/Platform.h"
+
+#include "desktop/win32/Win32HotkeyService.h"
+#include "desktop/win32/Win32RunKey.h"
+#include "desktop/win32/Win32ScreenGrabber.h"
+#include "desktop/win32/Win32ShellOpener.h"
+
+Platform CreatePlatform() {
+    Platform platform;
+    platform.grabber = std::make_unique<Win32ScreenGrabber>();
+    platform.hotkeys = std::make_unique<Win32HotkeyService>();
+    platform.autorun = std::make_unique<Win32RunKey>();
+    platform.shell = std::make_unique<Win32ShellOpener>();
+    return platform;
+}

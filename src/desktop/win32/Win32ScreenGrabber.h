@@ -1,0 +1,39 @@
+#pragma once
+
+#include "desktop/ScreenGrabber.h"
+
+#include <windows.h>
+
+// The primary monitor copied with BitBlt from the screen's DC into one DIB
+// section (32 bits a pixel, top-down), whose rows are the picture's rows as
+// they are: BGRX, Format_RGB32 on a little-endian machine. The section is made
+// again only when the monitor's size changes. The pointer is drawn with
+// DrawIconEx, its hot spot on its position.
+// Relies on the process being DPI aware (the manifest says so); otherwise the
+// system scales the rectangle and the copy.
+class Win32ScreenGrabber final : public ScreenGrabber {
+public:
+    Win32ScreenGrabber() = default;
+    ~Win32ScreenGrabber() override;
+    Win32ScreenGrabber(const Win32ScreenGrabber&) = delete;
+    Win32ScreenGrabber& operator=(const Win32ScreenGrabber&) = delete;
+
+    QRect PrimaryRect() override;
+    bool CanIncludePointer() const override { return true; }
+    void Grab(QImage& target, bool includePointer, Done done) override;
+    void ReleaseMemory(QImage& target) override;
+
+private:
+    struct Section;
+
+    void GrabNow(QImage& target, bool includePointer);
+    void EnsureSection(QSize size);
+    void DropSection();
+    void DrawPointer(const QRect& rect);
+
+    Section* m_section = nullptr;
+    // The last pointer shape and its hot spot, so that the same shape costs
+    // no GetIconInfo (and no bitmaps) on the next shot.
+    HCURSOR m_cursor = nullptr;
+    POINT m_hotSpot{};
+};

@@ -1,0 +1,46 @@
+# The Win32 backend's tests, run under Wine like the core's (included from
+# tests/CMakeLists.txt on Windows only).
+#   snapvane_win32_test(tst_name [DISPLAY] LIBS <targets>)
+# DISPLAY: the test needs an X server for Wine to draw on (label
+# wine-display, run under scripts/with-display); the others run headless.
+function(snapvane_win32_test name)
+    cmake_parse_arguments(T "DISPLAY" "" "LIBS" ${ARGN})
+    add_executable(${name} windows/${name}.cpp)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    snapvane_warnings(${name})
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${SNAPVANE_WINE_TEST})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=windows")
+    if(T_DISPLAY)
+        set_tests_properties(${name} PROPERTIES LABELS wine-display RUN_SERIAL ON)
+    endif()
+endfunction()
+
+snapvane_win32_test(tst_win32_backend LIBS snapvane_desktop_win32 snapvane_testsupport_core)
+
+# Hotkeys: a window of ours, and a second process that holds a combination.
+add_executable(hotkey_holder windows/hotkey_holder.cpp)
+snapvane_warnings(hotkey_holder)
+snapvane_win32_test(tst_win32_hotkeys DISPLAY LIBS snapvane_desktop_win32)
+add_dependencies(tst_win32_hotkeys hotkey_holder)
+target_compile_definitions(tst_win32_hotkeys PRIVATE
+    HOTKEY_HOLDER="Z:$<TARGET_FILE:hotkey_holder>")
+
+# The screen copy of a known picture on the X server Wine draws on.
+snapvane_win32_test(tst_win32_grab DISPLAY LIBS snapvane_desktop_win32 snapvane_testsupport_jpeg
+    Qt6::Gui)
+target_sources(tst_win32_grab PRIVATE support/PatternWindow.cpp)
+
+# The program itself: scheduled pictures under their names, and the end.
+add_test(NAME tst_win32_program
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/program-run.sh ${SNAPVANE_WINE_TEST}
+        $<TARGET_FILE:snapvane>)
+set_tests_properties(tst_win32_program PROPERTIES LABELS wine-display RUN_SERIAL ON TIMEOUT 300)
+
+# The installer, which scripts/build-windows makes (cpack) before the tests
+# run; the test fails without it.
+set(SNAPVANE_INSTALLER ${CMAKE_BINARY_DIR}/Snapvane-${PROJECT_VERSION}-win64.exe)
+add_test(NAME tst_win32_installer
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer-run.sh ${SNAPVANE_INSTALLER})
+set_tests_properties(tst_win32_installer PROPERTIES LABELS wine-display RUN_SERIAL ON TIMEOUT 600)

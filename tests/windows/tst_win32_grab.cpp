@@ -1,0 +1,82 @@
+// The screen copy on Windows (under Wine, on an X server): a window of four
+// known colours filling the primary monitor is what the grab returns, in
+// place in one reused DIB section, and survives the JPEG encoder.
+#include "capture/JpegEncoder.h"
+#include "desktop/win32/Win32ScreenGrabber.h"
+#include "support/JpegDecode.h"
+#include "support/PatternWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+
+namespace {
+
+QImage GrabOnce(Win32ScreenGrabber& grabber, QImage& target, bool pointer) {
+    ScreenGrabber::Result got;
+    bool called = false;
+    grabber.Grab(target, pointer, [&](const ScreenGrabber::Result& result) {
+        got = result;
+        called = true;
+    });
+    if (!called || !got.image || !got.error.isEmpty()) {
+        qWarning("grab failed: %s", qPrintable(got.error));
+        return {};
+    }
+    return *got.image;
+}
+
+} // namespace
+
+class TestWin32Grab : public QObject {
+    Q_OBJECT
+
+private slots:
+    void primaryRectIsTheScreen();
+    void patternGrabbedInPlace();
+    void jpegKeepsThePattern();
+
+private:
+    Win32ScreenGrabber m_grabber;
+    QImage m_shot;
+};
+
+void TestWin32Grab::primaryRectIsTheScreen() {
+    const QRect rect = m_grabber.PrimaryRect();
+    QVERIFY(!rect.isEmpty());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QCOMPARE(rect.size(), screen->geometry().size() * screen->devicePixelRatio());
+}
+
+void TestWin32Grab::patternGrabbedInPlace() {
+    PatternWindow window;
+    QVERIFY(window.ShowAndWait());
+    QImage first = GrabOnce(m_grabber, m_shot, false);
+    QVERIFY(!first.isNull());
+    QCOMPARE(first.size(), m_grabber.PrimaryRect().size());
+    QCOMPARE(first.format(), QImage::Format_RGB32);
+    QCOMPARE(PatternWindow::Mismatches(first), 0);
+
+    // The next shot lands in the same memory.
+    const uchar* bits = m_shot.constBits();
+    first = QImage();
+    const QImage second = GrabOnce(m_grabber, m_shot, true);
+    QCOMPARE(m_shot.constBits(), bits);
+    QCOMPARE(PatternWindow::Mismatches(second), 0);
+}
+
+void TestWin32Grab::jpegKeepsThePattern() {
+    PatternWindow window;
+    QVERIFY(window.ShowAndWait());
+    const QImage shot = GrabOnce(m_grabber, m_shot, false);
+    QVERIFY(!shot.isNull());
+    JpegEncoder encoder;
+    encoder.Compress(shot, 90);
+    const DecodedJpeg decoded = DecodeJpeg(encoder.Data(), encoder.Size());
+    QVERIFY2(decoded.ok, qPrintable(decoded.error));
+    QCOMPARE(decoded.image.size(), shot.size());
+    QCOMPARE(PatternWindow::Mismatches(decoded.image.convertToFormat(QImage::Format_RGB32)), 0);
+}
+
+QTEST_MAIN(TestWin32Grab)
+#include "tst_win32_grab.moc"
