@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
+
 // System-wide key combinations. Modifiers and key codes follow the values the
 // main window expects: MOD_CONTROL is 2, F1 is 0x70 .. F12 is 0x7B.
 class HotkeyService : public QObject {
@@ -22,8 +24,10 @@ public:
     using QObject::QObject;
     ~HotkeyService() override = default;
 
-    // An id that is the same for the same name and differs between names.
-    virtual quint16 IdForName(const QString& name) = 0;
+    // An id that is the same for the same name and differs between names:
+    // 1, 2, ... in the order names are first asked for. Throws EHotKeyError
+    // when the ids run out.
+    virtual quint16 IdForName(const QString& name);
     // Takes Ctrl-style combination (modifiers, vk) for `id`. Throws EHotKeyError,
     // naming the combination, when another program holds it.
     virtual void Register(quint16 id, int modifiers, int vk) = 0;
@@ -42,4 +46,7 @@ signals:
     // The desktop refused a combination after Register returned, or took one
     // back later; `reason` is in words for the user.
     void Refused(int modifiers, int vk, const QString& reason);
+
+private:
+    std::map<QString, quint16> m_ids;
 };

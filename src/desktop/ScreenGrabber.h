@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/AppError.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -40,4 +42,22 @@ public:
     // `target` is the image last filled by Grab; its pixels are lost and it
     // may become null. The next Grab fills it again.
     virtual void ReleaseMemory(QImage& target) = 0;
+
+protected:
+    // For a grab that is over before it returns: `grabNow` fills `target`
+    // (with the pointer when asked) or throws AppError, and `done` hears
+    // either at once.
+    template <typename GrabNow>
+    static void GrabAtOnce(QImage& target, bool includePointer, const Done& done,
+                           GrabNow&& grabNow) {
+        Result result;
+        try {
+            grabNow();
+            result.image = &target;
+            result.pointerDrawn = includePointer;
+        } catch (const AppError& e) {
+            result.error = e.message();
+        }
+        done(result);
+    }
 };

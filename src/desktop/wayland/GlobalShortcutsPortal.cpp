@@ -90,17 +90,6 @@ QString GlobalShortcutsPortal::Trigger(int modifiers, int vk) {
     return trigger + QStringLiteral("F%1").arg(vk - VkF1 + 1);
 }
 
-quint16 GlobalShortcutsPortal::IdForName(const QString& name) {
-    const auto found = m_ids.find(name);
-    if (found != m_ids.end())
-        return found->second;
-    if (m_ids.size() >= 0xFFFF)
-        throw EHotKeyError(QStringLiteral("热键编号已用完"));
-    const auto id = static_cast<quint16>(m_ids.size() + 1);
-    m_ids.emplace(name, id);
-    return id;
-}
-
 QString GlobalShortcutsPortal::MissingReason() {
     return QStringLiteral(
         "此桌面不提供全局快捷键门户 (GlobalShortcuts)。请在桌面的键盘设置里为命令 "

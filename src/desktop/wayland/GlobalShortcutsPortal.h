@@ -30,7 +30,6 @@ public:
                                    QObject* parent = nullptr);
     ~GlobalShortcutsPortal() override;
 
-    quint16 IdForName(const QString& name) override;
     void Register(quint16 id, int modifiers, int vk) override;
     void Unregister(quint16 id, int modifiers, int vk) override;
     void UnregisterAll(quint16 id) override;
@@ -81,7 +80,6 @@ private:
     QDBusConnection m_bus;
     QTimer m_rebuild;
     bool m_kde = false;
-    std::map<QString, quint16> m_ids;
     std::multiset<std::pair<quint16, Combo>> m_holders;
     QString m_session;
     // The combinations the session in place (or on its way) holds.

@@ -85,15 +85,7 @@ void Win32ScreenGrabber::EnsureSection(QSize size) {
 }
 
 void Win32ScreenGrabber::Grab(QImage& target, bool includePointer, Done done) {
-    Result result;
-    try {
-        GrabNow(target, includePointer);
-        result.image = &target;
-        result.pointerDrawn = includePointer;
-    } catch (const AppError& e) {
-        result.error = e.message();
-    }
-    done(result);
+    GrabAtOnce(target, includePointer, done, [&] { GrabNow(target, includePointer); });
 }
 
 void Win32ScreenGrabber::GrabNow(QImage& target, bool includePointer) {

@@ -86,17 +86,6 @@ X11HotkeyService::~X11HotkeyService() {
         Ungrab(m_grabs.begin()->first);
 }
 
-quint16 X11HotkeyService::IdForName(const QString& name) {
-    const auto found = m_ids.find(name);
-    if (found != m_ids.end())
-        return found->second;
-    if (m_ids.size() >= 0xFFFF)
-        throw EHotKeyError(QStringLiteral("热键编号已用完"));
-    const auto id = static_cast<quint16>(m_ids.size() + 1);
-    m_ids.emplace(name, id);
-    return id;
-}
-
 void X11HotkeyService::Register(quint16 id, int modifiers, int vk) {
     const Combo combo{modifiers & kModMask, vk};
     const QString name = HotkeyService::ComboName(combo.first, vk);

@@ -22,7 +22,6 @@ public:
     explicit X11HotkeyService(QObject* parent = nullptr);
     ~X11HotkeyService() override;
 
-    quint16 IdForName(const QString& name) override;
     void Register(quint16 id, int modifiers, int vk) override;
     void Unregister(quint16 id, int modifiers, int vk) override;
     void UnregisterAll(quint16 id) override;
@@ -42,7 +41,6 @@ private:
 
     void Ungrab(const Combo& combo);
 
-    std::map<QString, quint16> m_ids;
     HotkeyHolders m_holders;
     std::map<Combo, Grab> m_grabs;
     xcb_connection_t* m_connection = nullptr;

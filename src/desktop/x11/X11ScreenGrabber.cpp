@@ -258,15 +258,7 @@ void X11ScreenGrabber::GrabPlain(QImage& target, const QRect& rect) {
 }
 
 void X11ScreenGrabber::Grab(QImage& target, bool includePointer, Done done) {
-    Result result;
-    try {
-        GrabNow(target, includePointer);
-        result.image = &target;
-        result.pointerDrawn = includePointer;
-    } catch (const AppError& e) {
-        result.error = e.message();
-    }
-    done(result);
+    GrabAtOnce(target, includePointer, done, [&] { GrabNow(target, includePointer); });
 }
 
 void X11ScreenGrabber::GrabNow(QImage& target, bool includePointer) {
