@@ -32,3 +32,10 @@ std::vector<HotkeyHolders::Combo> HotkeyHolders::RemoveAll(quint16 id) {
     }
     return free;
 }
+
+std::set<HotkeyHolders::Combo> HotkeyHolders::Combos() const {
+    std::set<Combo> combos;
+    for (const auto& holder : m_holders)
+        combos.insert(holder.second);
+    return combos;
+}

@@ -21,6 +21,8 @@ public:
     // Drops every hold of `id`; the combinations nobody holds any more.
     std::vector<Combo> RemoveAll(quint16 id);
     void Clear() { m_holders.clear(); }
+    // Every combination someone holds.
+    std::set<Combo> Combos() const;
 
 private:
     bool Held(const Combo& combo) const;

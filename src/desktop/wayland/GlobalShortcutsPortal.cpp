@@ -103,23 +103,17 @@ void GlobalShortcutsPortal::Register(quint16 id, int modifiers, int vk) {
     if (m_missing)
         throw EHotKeyError(QStringLiteral("%1 无法注册: %2")
                                .arg(HotkeyService::ComboName(modifiers, vk), MissingReason()));
-    m_holders.emplace(id, Combo{modifiers, vk});
+    m_holders.Add(id, Combo{modifiers, vk});
     Changed();
 }
 
 void GlobalShortcutsPortal::Unregister(quint16 id, int modifiers, int vk) {
-    const auto found = m_holders.find({id, Combo{modifiers, vk}});
-    if (found == m_holders.end())
-        return;
-    m_holders.erase(found);
-    Changed();
+    if (m_holders.Remove(id, Combo{modifiers, vk}))
+        Changed();
 }
 
 void GlobalShortcutsPortal::UnregisterAll(quint16 id) {
-    const auto before = m_holders.size();
-    for (auto it = m_holders.begin(); it != m_holders.end();)
-        it = it->first == id ? m_holders.erase(it) : std::next(it);
-    if (m_holders.size() != before)
+    if (!m_holders.RemoveAll(id).empty())
         Changed();
 }
 
@@ -141,10 +135,7 @@ bool GlobalShortcutsPortal::Reserved(const Combo& combo) const {
 }
 
 std::set<GlobalShortcutsPortal::Combo> GlobalShortcutsPortal::Held() const {
-    std::set<Combo> held;
-    for (const auto& holder : m_holders)
-        held.insert(holder.second);
-    return held;
+    return m_holders.Combos();
 }
 
 void GlobalShortcutsPortal::Changed() {

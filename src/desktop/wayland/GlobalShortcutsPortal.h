@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/HotkeyHolders.h"
 #include "desktop/HotkeyService.h"
 #include "desktop/wayland/PortalRequest.h"
 
@@ -54,7 +55,7 @@ private slots:
     void OnActivated(const QDBusMessage& message);
 
 private:
-    using Combo = std::pair<int, int>;
+    using Combo = HotkeyHolders::Combo;
 
     using Then = std::function<void(const PortalRequest::Answer&)>;
 
@@ -80,7 +81,7 @@ private:
     QDBusConnection m_bus;
     QTimer m_rebuild;
     bool m_kde = false;
-    std::multiset<std::pair<quint16, Combo>> m_holders;
+    HotkeyHolders m_holders;
     QString m_session;
     // The combinations the session in place (or on its way) holds.
     std::set<Combo> m_bound;
