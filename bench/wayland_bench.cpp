@@ -1,5 +1,6 @@
 // The shot on a wlroots desktop: the screen copy's stages and whole shot
-// (copy, encode, write) against the encode alone, and grim's full-screen
+// (copy, encode, write) against the encode alone, for a scheduled shot (the
+// screen read ahead) and one asked at once, and grim's full-screen
 // capture on the same desktop in the same run: median wall time and the CPU
 // each costs, the compositor's share included.
 //
@@ -30,7 +31,8 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -118,6 +120,12 @@ bool MeasureGrim(int runs, const char* type, const QString& file, pid_t composit
     return true;
 }
 
+// One way of asking, measured.
+struct Shots {
+    std::vector<double> grabMs, encodeMs, writeMs, wholeMs;
+    Cost cost;
+};
+
 struct Options {
     int shots = 30;
     int runs = 15;
@@ -161,27 +169,44 @@ int Run(const Options& opt, const char* self) {
     }
 
     const pid_t compositor = CompositorPid();
-    std::vector<double> grabMs, encodeMs, writeMs, wholeMs;
-    const double cpu0 = ProcessCpuMs();
-    const double compositor0 = CpuMsOf(compositor);
-    for (int i = 0; i < opt.shots; ++i) {
-        const Clock::time_point start = Clock::now();
-        grab();
-        const Clock::time_point grabbed = Clock::now();
-        jpeg.Compress(image, opt.quality);
-        const Clock::time_point encoded = Clock::now();
-        WriteFileAtomically(file, jpeg.Data(), jpeg.Size());
-        const Clock::time_point written = Clock::now();
-        const auto ms = [](Clock::time_point a, Clock::time_point b) {
-            return std::chrono::duration<double, std::milli>(b - a).count();
-        };
-        grabMs.push_back(ms(start, grabbed));
-        encodeMs.push_back(ms(grabbed, encoded));
-        writeMs.push_back(ms(encoded, written));
-        wholeMs.push_back(ms(start, written));
-    }
-    const Cost ours{Median(wholeMs), (ProcessCpuMs() - cpu0) / opt.shots,
-                    (CpuMsOf(compositor) - compositor0) / opt.shots};
+    const int lead = grabber.PrepareLeadMs();
+    // `scheduled`: as the countdown asks, the screen read ahead by the
+    // grabber's lead, the shot measured from its tick; 100 ms apart, as the
+    // compositor idles between real ticks. Otherwise back to back, asked
+    // with no warning, as a hotkey or the button asks.
+    const auto measure = [&](bool scheduled, Shots* out) {
+        const double cpu0 = ProcessCpuMs();
+        const double compositor0 = CpuMsOf(compositor);
+        for (int i = 0; i < opt.shots; ++i) {
+            if (scheduled) {
+                const Clock::time_point tick = Clock::now() + std::chrono::milliseconds(100);
+                std::this_thread::sleep_until(tick - std::chrono::milliseconds(lead));
+                grabber.Prepare(false);
+                std::this_thread::sleep_until(tick);
+            }
+            const Clock::time_point start = Clock::now();
+            grab();
+            const Clock::time_point grabbed = Clock::now();
+            jpeg.Compress(image, opt.quality);
+            const Clock::time_point encoded = Clock::now();
+            WriteFileAtomically(file, jpeg.Data(), jpeg.Size());
+            const Clock::time_point written = Clock::now();
+            const auto ms = [](Clock::time_point a, Clock::time_point b) {
+                return std::chrono::duration<double, std::milli>(b - a).count();
+            };
+            out->grabMs.push_back(ms(start, grabbed));
+            out->encodeMs.push_back(ms(grabbed, encoded));
+            out->writeMs.push_back(ms(encoded, written));
+            out->wholeMs.push_back(ms(start, written));
+        }
+        out->cost = {Median(out->wholeMs), (ProcessCpuMs() - cpu0) / opt.shots,
+                     (CpuMsOf(compositor) - compositor0) / opt.shots};
+    };
+    Shots atOnce, scheduled;
+    measure(false, &atOnce);
+    measure(true, &scheduled);
+    // grim is asked with no warning: it is set against ours asked the same way.
+    const Cost& ours = atOnce.cost;
 
     // The encode alone, for the CPU a shot adds to it.
     const double encodeCpu0 = ProcessCpuMs();
@@ -206,13 +231,21 @@ int Run(const Options& opt, const char* self) {
     std::printf("Screen %dx%d, quality %d, %d shots, pictures of %.0f KiB; compositor pid %d\n",
                 image.width(), image.height(), opt.quality, opt.shots, double(jpeg.Size()) / 1024.0,
                 int(compositor));
-    std::printf("  %-34s %7.2f ms\n", "grab (wlr-screencopy, shm)", Median(grabMs));
-    std::printf("  %-34s %7.2f ms\n", "encode (libjpeg-turbo)", Median(encodeMs));
-    std::printf("  %-34s %7.2f ms\n", "write (temporary file + rename)", Median(writeMs));
-    std::printf("  %-34s %7.2f ms\n", "whole shot", ours.wallMs);
-    std::printf("  whole shot / encode: %.3f\n", ours.wallMs / Median(encodeMs));
-    std::printf("  CPU per shot: %.2f ms here + %.2f ms in the compositor = %.2f ms\n", ours.cpuMs,
-                ours.compositorMs, ours.cpuMs + ours.compositorMs);
+    std::printf("Refresh lead (scheduled shots read ahead by): %d ms\n", lead);
+    const std::pair<const char*, const Shots*> kinds[] = {{"scheduled", &scheduled},
+                                                          {"asked at once", &atOnce}};
+    for (const auto& [name, shots] : kinds) {
+        std::printf(" %s:\n", name);
+        std::printf("  %-34s %7.2f ms\n", "grab (wlr-screencopy, shm)", Median(shots->grabMs));
+        std::printf("  %-34s %7.2f ms\n", "encode (libjpeg-turbo)", Median(shots->encodeMs));
+        std::printf("  %-34s %7.2f ms\n", "write (temporary file + rename)",
+                    Median(shots->writeMs));
+        std::printf("  %-34s %7.2f ms\n", "whole shot", shots->cost.wallMs);
+        std::printf("  whole shot / encode: %.3f\n", shots->cost.wallMs / Median(shots->encodeMs));
+        std::printf("  CPU per shot: %.2f ms here + %.2f ms in the compositor = %.2f ms\n",
+                    shots->cost.cpuMs, shots->cost.compositorMs,
+                    shots->cost.cpuMs + shots->cost.compositorMs);
+    }
     std::printf("  CPU per encode alone: %.2f ms; whole shot / encode in CPU: %.3f\n", encodeCpuMs,
                 (ours.cpuMs + ours.compositorMs) / encodeCpuMs);
     for (int i = 0; i < 2; ++i) {

@@ -7,6 +7,7 @@
 #include "ui/StatusPanel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -66,6 +67,7 @@ private slots:
     void restoredRunIsANewRun();
     void notANumberFailsEveryTick();
     void startedCountdownTicksWithClockAndTrim();
+    void screenReadAheadOnlyBeforeShootingTick();
 };
 
 void TestScheduler::shotsOnEveryIntervalthTick() {
@@ -284,6 +286,44 @@ void TestScheduler::startedCountdownTicksWithClockAndTrim() {
             QStringLiteral("%1 %2 %3 within %4").arg(countdown).arg(clock).arg(trim).arg(spread)));
     // The clock shows the time at once.
     QCOMPARE(w->statusPanel0->text(), QStringLiteral("时间: 2015-12-22 09:00:01"));
+}
+
+// A grabber that gains from it is told just before a tick that shoots, with
+// the pointer choice of the moment, and at no other time.
+void TestScheduler::screenReadAheadOnlyBeforeShootingTick() {
+    WindowFixture fx(kStart);
+    auto w = idleWindow(fx, QStringLiteral("3"));
+    FakeGrabber& grabber = *fx.fakes.grabber;
+    // Longer than a tick: the timer fires at once, without waiting a second.
+    grabber.prepareLeadMs = 5000;
+    w->chkIncludeCur->setChecked(true);
+    w->btnControlClick();
+    tick(fx, *w);
+    QTest::qWait(20);
+    QCOMPARE(w->lblInterval->text(), QStringLiteral("2"));
+    QVERIFY(grabber.prepares.isEmpty());
+    tick(fx, *w);
+    QTRY_COMPARE(grabber.prepares, QList<bool>{true});
+    tick(fx, *w);
+    QCOMPARE(grabber.grabs, 1);
+
+    // Stopped on the numeral 1: the read-ahead is called off.
+    tick(fx, *w);
+    tick(fx, *w);
+    QCOMPARE(w->lblInterval->text(), QStringLiteral("1"));
+    w->btnControlClick();
+    QTest::qWait(20);
+    QCOMPARE(grabber.prepares.size(), 1);
+
+    // A grabber with nothing to gain is never told.
+    grabber.prepareLeadMs = 0;
+    w->btnControlClick();
+    for (int i = 0; i < 3; ++i)
+        tick(fx, *w);
+    QTest::qWait(20);
+    QCOMPARE(grabber.grabs, 2);
+    QCOMPARE(grabber.prepares.size(), 1);
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
 }
 
 QTEST_MAIN(TestScheduler)

@@ -94,6 +94,10 @@ private slots:
         QVERIFY(looked.wait(60000));
         QCOMPARE(grabber.Taken(), way);
 
+        // Only the screen copy gains from reading ahead of a scheduled grab.
+        QCOMPARE(grabber.PrepareLeadMs() > 0, way == Way::Screencopy);
+        grabber.Prepare(true);
+
         QImage picture;
         GrabWait wait;
         grabber.Grab(picture, true, wait.Recorder());

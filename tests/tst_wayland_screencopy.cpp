@@ -1,7 +1,7 @@
 // The wlroots screen copy on a headless sway (scripts/with-wayland): the
 // pixels of a known window against the desktop's own capture (grim), the
-// reused buffer, the pointer request, and a clean refusal where there is no
-// compositor.
+// reused buffer, reading ahead, the pointer request, and a clean refusal
+// where there is no compositor.
 
 #include "desktop/wayland/WlrScreencopyGrabber.h"
 #include "support/EnvVar.h"
@@ -217,6 +217,38 @@ private slots:
         QVERIFY(ShowsPattern(last));
     }
 
+    // A grab read ahead shows the screen as it is when the grab is asked
+    // for: read ahead just before, the early request is used; read ahead
+    // long before, and the screen changed since, it is not.
+    void preparedGrabShowsScreenAtGrab() {
+        if (!OnSway())
+            QSKIP("needs headless sway: scripts/with-wayland sway ...");
+        WlrScreencopyGrabber grabber;
+        QVERIFY(grabber.PrepareLeadMs() > 0);
+        QImage image;
+        grabber.Prepare(false);
+        QVERIFY(GrabInto(grabber, image, false).error.isEmpty());
+        QVERIFY2(ShowsPattern(image), qPrintable(PatternProblem(image)));
+
+        const auto moveTo = [](QPoint where) {
+            return Sway::Run(QStringLiteral("[app_id=\"snapvane-pattern\"] move absolute "
+                                            "position %1 %2")
+                                 .arg(where.x())
+                                 .arg(where.y()));
+        };
+        grabber.Prepare(false);
+        QTest::qWait(200); // the compositor has copied the frame of that moment
+        QVERIFY(moveTo(QPoint(900, 600)));
+        QTRY_VERIFY_WITH_TIMEOUT(!ShowsPattern(Sway::Grim()), 10000);
+        QVERIFY(GrabInto(grabber, image, false).error.isEmpty());
+        QVERIFY2(!ShowsPattern(image), "the grab showed the screen of its early request");
+        QCOMPARE(Rgb(image, kWindow.topLeft() + QPoint(20, 20)), kBackground);
+
+        QVERIFY(moveTo(kWindow.topLeft()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            GrabInto(grabber, image, false).error.isEmpty() && ShowsPattern(image), 10000);
+    }
+
     // No headless desktop draws a pointer, so what can be checked is that the
     // compositor is asked to, and only when wanted: the client's protocol log.
     // libwayland keeps logging once a connection turned it on, so this comes last.
@@ -224,7 +256,7 @@ private slots:
         if (!OnSway())
             QSKIP("needs headless sway: scripts/with-wayland sway ...");
         const QString logPath = QDir::temp().filePath(QStringLiteral("snapvane-wayland-debug.log"));
-        Shot with, without;
+        Shot with, without, withAfterPrepared;
         {
             EnvVar debug("WAYLAND_DEBUG", true, "client");
             StderrCapture capture(logPath);
@@ -232,11 +264,16 @@ private slots:
             QImage image;
             with = GrabInto(grabber, image, true);
             without = GrabInto(grabber, image, false);
+            // Read ahead without the pointer, then asked with it: asked again.
+            grabber.Prepare(false);
+            withAfterPrepared = GrabInto(grabber, image, true);
         }
         QVERIFY2(with.error.isEmpty(), qPrintable(with.error));
         QVERIFY2(without.error.isEmpty(), qPrintable(without.error));
+        QVERIFY2(withAfterPrepared.error.isEmpty(), qPrintable(withAfterPrepared.error));
         QVERIFY(with.pointerDrawn);
         QVERIFY(!without.pointerDrawn);
+        QVERIFY(withAfterPrepared.pointerDrawn);
 
         QFile log(logPath);
         QVERIFY(log.open(QIODevice::ReadOnly));
@@ -249,7 +286,7 @@ private slots:
             if (match.hasMatch())
                 overlay.append(match.captured(1).toInt());
         }
-        QCOMPARE(overlay, (QList<int>{1, 0}));
+        QCOMPARE(overlay, (QList<int>{1, 0, 0, 1}));
     }
 };
 

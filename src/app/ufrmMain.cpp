@@ -145,6 +145,16 @@ void TfrmMain::ConnectHandlers() {
     onTick(tmrInterval, &TfrmMain::tmrIntervalTimer);
     onTick(tmrTime, &TfrmMain::tmrTimeTimer);
     onTick(tmrClearMemory, &TfrmMain::tmrClearMemoryTimer);
+    m_prepareTimer = new QTimer(this);
+    m_prepareTimer->setSingleShot(true);
+    m_prepareTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_prepareTimer, &QTimer::timeout, this, [this] {
+        Guard([this] {
+            // Only ahead of the tick's own grab, never ahead of one still queued.
+            if (tmrInterval->isActive() && m_shotRequests.empty())
+                m_platform.grabber->Prepare(chkIncludeCur->isChecked());
+        });
+    });
 
     connect(img1, &ImageLabel::clicked, this, [this] { Guard([this] { img1Click(); }); });
     if (m_platform.hotkeys) {
@@ -205,6 +215,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
         tmrInterval->stop();
+        m_prepareTimer->stop();
         tmrTime->stop();
         tmrClearMemory->stop();
         Guard([this] { FormClose(); });

@@ -230,6 +230,9 @@ private:
     void ReleaseShotMemory();
     bool ShotDueWithin(int seconds) const;
     void StartCountdown();
+    // Lets the grabber start reading the screen just before the next tick's
+    // shot, when it gains from that.
+    void PrepareNextShot();
     void ApplyHotKey(const QString& keyName, QLineEdit* edit, QLineEdit* otherEdit);
     void ToggleMainWindow();
     // Shows what the desktop says of the combinations it keeps.
@@ -282,6 +285,8 @@ private:
     // Function-key number each hotkey name holds now (0: none).
     QHash<QString, int> m_heldHotKeys;
     bool m_closing = false;
+    // Fires just before a tick that shoots (PrepareNextShot).
+    QTimer* m_prepareTimer = nullptr;
     // Shots asked for and not yet written; the front one's grab is in flight.
     std::deque<ShotRequest> m_shotRequests;
     bool m_nextShotOpensFolder = false;

@@ -38,6 +38,14 @@ public:
     // While the screen keeps its size a fast path reuses the memory behind
     // `target` and allocates nothing.
     virtual void Grab(QImage& target, bool includePointer, Done done) = 0;
+    // How long before a scheduled grab Prepare is best called, in
+    // milliseconds; 0 when this way gains nothing from it.
+    virtual int PrepareLeadMs() { return 0; }
+    // A grab is due in about PrepareLeadMs(): start reading the screen now,
+    // so that the grab finds the picture (nearly) ready. The grab still
+    // shows the screen as it is when the grab is asked for; a preparation
+    // that came too early, or for the other pointer choice, is dropped.
+    virtual void Prepare(bool includePointer) { (void)includePointer; }
     // Between shots: gives the memory behind the picture back to the system.
     // `target` is the image last filled by Grab; its pixels are lost and it
     // may become null. The next Grab fills it again.

@@ -38,7 +38,11 @@ public:
     bool canIncludePointer = true;
     int pointerDraws = 0;
     int maxInFlight = 0; // the most grabs ever in flight at once
+    int prepareLeadMs = 0;
+    QList<bool> prepares; // each Prepare, with its pointer choice
     QRect PrimaryRect() override { return rect; }
+    int PrepareLeadMs() override { return prepareLeadMs; }
+    void Prepare(bool includePointer) override { prepares << includePointer; }
     bool CanIncludePointer() const override { return canIncludePointer; }
     void Grab(QImage& target, bool includePointer, Done done) override;
     void ReleaseMemory(QImage& target) override {

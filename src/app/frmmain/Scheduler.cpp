@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Adds whole milliseconds to a wall-clock stamp, as a calendar sum: a change
@@ -42,6 +44,16 @@ void TfrmMain::tmrIntervalTimer() {
     // Once a second: only the digits that change are repainted.
     NumeralPainter::SetText(lblInterval, QString::number(n - 1));
     CentreNumeral();
+    if (n - 1 == 1)
+        PrepareNextShot();
+}
+
+void TfrmMain::PrepareNextShot() {
+    const int lead = m_platform.grabber->PrepareLeadMs();
+    const int left = tmrInterval->remainingTime();
+    if (lead <= 0 || left < 0)
+        return;
+    m_prepareTimer->start(std::max(0, left - lead));
 }
 
 void TfrmMain::StartCountdown() {
@@ -69,6 +81,7 @@ void TfrmMain::btnControlClick() {
         SetControlImageIndex(0);
         lblInterval->setText(edtInterval->text());
         tmrInterval->stop();
+        m_prepareTimer->stop();
         StoreString(QStringLiteral("AutoCapture"), QStringLiteral("False"));
         btnControl->setToolTip(QStringLiteral("点击【开启】自动截屏！"));
         CentreNumeral();

@@ -50,6 +50,16 @@ void WaylandScreenGrabber::Grab(QImage& target, bool includePointer, Done done) 
         Flush();
 }
 
+int WaylandScreenGrabber::PrepareLeadMs() {
+    return m_grabber && !m_looking ? m_grabber->PrepareLeadMs() : 0;
+}
+
+void WaylandScreenGrabber::Prepare(bool includePointer) {
+    // Never ahead of grabs still waiting: they come first.
+    if (m_grabber && !m_looking && m_pending.empty())
+        m_grabber->Prepare(includePointer);
+}
+
 void WaylandScreenGrabber::ReleaseMemory(QImage& target) {
     if (m_grabber)
         m_grabber->ReleaseMemory(target);

@@ -35,6 +35,8 @@ public:
     QRect PrimaryRect() override;
     bool CanIncludePointer() const override;
     void Grab(QImage& target, bool includePointer, Done done) override;
+    int PrepareLeadMs() override;
+    void Prepare(bool includePointer) override;
     void ReleaseMemory(QImage& target) override;
 
     // The way taken; None while the first look runs or when there is none.

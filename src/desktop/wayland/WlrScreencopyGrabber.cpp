@@ -29,6 +29,7 @@ struct WlrScreencopyGrabber::Output {
     uint32_t name = 0;
     QPoint position;
     QSize mode;
+    int refreshMhz = 0;
     bool rotated = false; // a quarter turn: width and height swap on screen
 
     QRect Rect() const { return QRect(position, rotated ? mode.transposed() : mode); }
@@ -40,9 +41,12 @@ struct WlrScreencopyGrabber::Output {
         self->rotated = transform % 2 == 1; // 90, 270 and their flipped forms
     }
     static void OnMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height,
-                       int32_t) {
-        if (flags & WL_OUTPUT_MODE_CURRENT)
-            static_cast<Output*>(data)->mode = QSize(width, height);
+                       int32_t refresh) {
+        if (flags & WL_OUTPUT_MODE_CURRENT) {
+            auto* self = static_cast<Output*>(data);
+            self->mode = QSize(width, height);
+            self->refreshMhz = refresh;
+        }
     }
     static constexpr wl_output_listener kListener = {&OnGeometry,
                                                      &OnMode,
@@ -204,6 +208,7 @@ QString WlrScreencopyGrabber::Connect() {
 }
 
 void WlrScreencopyGrabber::Disconnect() {
+    m_prepared.reset();
     DropBuffer();
     for (auto& output : m_outputs)
         wl_output_destroy(output->output);
@@ -329,7 +334,7 @@ QString WlrScreencopyGrabber::EnsureBuffer(const Frame& frame) {
     return {};
 }
 
-QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer) {
+QString WlrScreencopyGrabber::Request(Frame& frame, bool includePointer) {
     QString error = Connect();
     if (!error.isEmpty())
         return error;
@@ -340,7 +345,6 @@ QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer) {
     if (!primary)
         return Failure(QStringLiteral("没有显示器"));
 
-    Frame frame;
     frame.frame = zwlr_screencopy_manager_v1_capture_output(m_manager, includePointer ? 1 : 0,
                                                             primary->output);
     zwlr_screencopy_frame_v1_add_listener(frame.frame, &Frame::kListener, &frame);
@@ -363,7 +367,13 @@ QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer) {
         m_buffer->released = false;
     }
     zwlr_screencopy_frame_v1_copy(frame.frame, m_buffer->buffer);
-    if (!(error = WaitFor(frame.finished)).isEmpty())
+    wl_display_flush(m_display);
+    return {};
+}
+
+QString WlrScreencopyGrabber::Collect(Frame& frame, QImage& target) {
+    QString error = WaitFor(frame.finished);
+    if (!error.isEmpty())
         return error;
     if (frame.failed)
         return Failure(QStringLiteral("桌面拒绝了截屏请求"));
@@ -387,6 +397,49 @@ QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer) {
     return {};
 }
 
+QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer) {
+    std::unique_ptr<Frame> frame = std::move(m_prepared);
+    // A request older than one refresh period may hold a frame the screen
+    // no longer shows; one for the other pointer choice is no use either.
+    // Dropped, it is cancelled before the compositor writes anything more.
+    if (frame && (m_preparedPointer != includePointer || wl_display_get_error(m_display) != 0 ||
+                  m_preparedAt.nsecsElapsed() / 1000 > PeriodUs()))
+        frame.reset();
+    if (!frame) {
+        frame = std::make_unique<Frame>();
+        const QString error = Request(*frame, includePointer);
+        if (!error.isEmpty())
+            return error;
+    }
+    return Collect(*frame, target);
+}
+
+qint64 WlrScreencopyGrabber::PeriodUs() {
+    const Output* primary = m_display ? Primary() : nullptr;
+    if (!primary || primary->refreshMhz <= 0)
+        return 0;
+    return qint64(1000000000) / primary->refreshMhz;
+}
+
+int WlrScreencopyGrabber::PrepareLeadMs() {
+    if (!Connect().isEmpty())
+        return 0;
+    // Three quarters of a period ahead: the frame is mostly there when the
+    // grab comes, and a late timer still leaves the request young enough.
+    return int(PeriodUs() * 3 / 4 / 1000);
+}
+
+void WlrScreencopyGrabber::Prepare(bool includePointer) {
+    m_prepared.reset();
+    auto frame = std::make_unique<Frame>();
+    // A failure here is met again, and told, by the grab itself.
+    if (!Request(*frame, includePointer).isEmpty())
+        return;
+    m_prepared = std::move(frame);
+    m_preparedPointer = includePointer;
+    m_preparedAt.start();
+}
+
 void WlrScreencopyGrabber::Grab(QImage& target, bool includePointer, Done done) {
     Result result;
     result.error = Capture(target, includePointer);
@@ -399,6 +452,7 @@ void WlrScreencopyGrabber::Grab(QImage& target, bool includePointer, Done done) 
 }
 
 void WlrScreencopyGrabber::ReleaseMemory(QImage& target) {
+    m_prepared.reset();
     if (!m_buffer || target.constBits() != m_buffer->address)
         target = QImage();
     if (!m_buffer)

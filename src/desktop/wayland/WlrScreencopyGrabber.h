@@ -2,6 +2,7 @@
 
 #include "desktop/ScreenGrabber.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -19,6 +20,12 @@ struct zwlr_screencopy_manager_v1;
 // into one shared-memory buffer that the returned QImage wraps without a copy;
 // the buffer is made once per size and reused. The grab is finished before
 // Grab returns. Primary is the output at 0,0, else the first one announced.
+//
+// The compositor copies at its next frame, up to one refresh period after
+// the request. A scheduled grab is asked for ahead (Prepare): a request made
+// less than one period before the grab gets the frame the screen shows at
+// the moment of the grab, since no newer frame can come in between, and it
+// is usually there already when the grab is asked for.
 class WlrScreencopyGrabber final : public ScreenGrabber {
 public:
     // How long a silent compositor is waited for.
@@ -35,6 +42,8 @@ public:
     QRect PrimaryRect() override;
     bool CanIncludePointer() const override { return true; }
     void Grab(QImage& target, bool includePointer, Done done) override;
+    int PrepareLeadMs() override;
+    void Prepare(bool includePointer) override;
     void ReleaseMemory(QImage& target) override;
 
 private:
@@ -47,6 +56,11 @@ private:
     QString Roundtrip();
     QString WaitFor(const bool& finished);
     QString Capture(QImage& target, bool includePointer);
+    // The two halves of a capture: the request, and waiting for its pixels.
+    QString Request(Frame& frame, bool includePointer);
+    QString Collect(Frame& frame, QImage& target);
+    // The primary output's refresh period in microseconds; 0 when unknown.
+    qint64 PeriodUs();
     QString EnsureBuffer(const Frame& frame);
     void DropBuffer();
     void Disconnect();
@@ -63,4 +77,8 @@ private:
     uint32_t m_managerVersion = 0;
     std::vector<std::unique_ptr<Output>> m_outputs;
     Buffer* m_buffer = nullptr;
+    // A request made ahead by Prepare, and when and for what it was made.
+    std::unique_ptr<Frame> m_prepared;
+    bool m_preparedPointer = false;
+    QElapsedTimer m_preparedAt;
 };
