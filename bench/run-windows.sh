@@ -6,13 +6,23 @@
 # costs under Wine on this machine, not on Windows.
 #   bench/run-windows.sh [Linux build dir] [Windows build dir]
 #       (default: build and build-windows-bench; both get the benchmark turned on)
-# Env: SHOTS (shots of each, default 30), SIZE (default 1920x1080),
-# KEEP (a folder: the last picture of each build is copied there).
+# Env: SHOTS (shots of each round, default 30), ROUNDS (rounds of each build,
+# taken in turn, default 3; the table gives the median over them), SIZE (default
+# 1920x1080), KEEP (a folder: the last picture of each build is copied there).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/picture.sh"
 
-field() { sed -n "s/.*\b$2=\([0-9.-]*\).*/\1/p" <<<"$1"; }
+# A field of the RESULT lines in a file: the median over the lines (rounds).
+field() { # file, name
+    sed -n "s/.*\b$2=\([0-9.-]*\).*/\1/p" "$1" | sort -g |
+        awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# Its lowest and highest.
+spread() { # file, name
+    sed -n "s/.*\b$2=\([0-9.-]*\).*/\1/p" "$1" | sort -g |
+        awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.1f to %.1f ms", lo, hi }'
+}
 winpath() { echo "Z:${1//\//\\}"; }
 
 # The wineserver of a prefix: the one whose folder is named after the
@@ -26,7 +36,7 @@ wineserver_pid() { # prefix
     return 1
 }
 
-table() { # Linux RESULT line, Windows RESULT line
+table() { # file of Linux RESULT lines, file of Windows RESULT lines
     local l=$1 w=$2 name
     row() { # label, Linux value, Windows value
         printf '| %s | %s | %s |\n' "$1" "$2" "$3"
@@ -38,6 +48,7 @@ table() { # Linux RESULT line, Windows RESULT line
             -v m="$(field "$1" watermark_ms)" -v e="$(field "$1" encode_ms)" \
             -v f="$(field "$1" write_ms)" 'BEGIN { printf "%.2f ms", w - g - r - m - e - f }'
     }
+    ratio() { awk -v a="$(field "$1" shot_ms)" -v b="$(field "$1" encode_ms)" 'BEGIN { printf "%.2f", a / b }'; }
     cpu() {
         awk -v a="$(field "$1" cpu_ms)" -v b="$(field "$1" xcpu_ms)" \
             'BEGIN { printf "%.2f ms (%.1f + %.1f)", a + b, a, b }'
@@ -52,9 +63,8 @@ table() { # Linux RESULT line, Windows RESULT line
     done
     row "the rest (day folder, file name, status line)" "$(rest "$l")" "$(rest "$w")"
     row "**whole shot**" "**$(ms "$(field "$l" shot_ms)")**" "**$(ms "$(field "$w" shot_ms)")**"
-    row "whole shot / encode" \
-        "$(awk -v a="$(field "$l" shot_ms)" -v b="$(field "$l" encode_ms)" 'BEGIN { printf "%.2f", a / b }')" \
-        "$(awk -v a="$(field "$w" shot_ms)" -v b="$(field "$w" encode_ms)" 'BEGIN { printf "%.2f", a / b }')"
+    row "whole shot, lowest and highest round" "$(spread "$l" shot_ms)" "$(spread "$w" shot_ms)"
+    row "whole shot / encode" "$(ratio "$l")" "$(ratio "$w")"
     row "CPU (own + X server; under Wine + Xvfb and wineserver)" "$(cpu "$l")" "$(cpu "$w")"
     row "the first shot after a trim" "$(ms "$(field "$l" after_trim_ms)")" \
         "$(ms "$(field "$w" after_trim_ms)")"
@@ -65,7 +75,9 @@ table() { # Linux RESULT line, Windows RESULT line
 
 # On the display: the picture, then each build in turn.
 on_display() { # Linux bench, Windows bench, deps prefix, Wine prefix
-    local linux=$1 windows=$2 deps=$3 prefix=$4 shots=${SHOTS:-30} server ws
+    local linux=$1 windows=$2 deps=$3 prefix=$4 shots=${SHOTS:-30} rounds=${ROUNDS:-3}
+    local server ws round load
+    load=$(cut -d' ' -f1-3 /proc/loadavg)
     # Not local: the trap runs after the function has returned.
     work=$(mktemp -d /tmp/snapvane-bench-windows.XXXXXX)
     picture=
@@ -79,30 +91,37 @@ on_display() { # Linux bench, Windows bench, deps prefix, Wine prefix
 
     show_picture "$linux" "$work"
 
-    echo "=== Linux ==="
-    "$linux" --external-picture --shots "$shots" --save-last "$work/linux.jpg" | tee "$work/linux.txt"
-    server=$(field "$(grep '^RESULT' "$work/linux.txt")" server_pid)
-
     # The prefix and its server first, so that the server's CPU can be read.
-    echo "=== Windows (Wine) ==="
     mkdir -p "$prefix"
     wineserver -p60 </dev/null >/dev/null 2>&1 || true
     /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
     ws=$(wineserver_pid "$prefix") || { echo "no wineserver for $prefix" >&2; exit 1; }
-    local cpu_of=(--cpu-of "$ws")
-    [ "${server:-0}" != 0 ] && cpu_of+=(--cpu-of "$server")
-    QT_PLUGIN_PATH="$(winpath "$deps/plugins")" "$root/tests/windows/wine-test" "$deps" "$prefix" \
-        "$windows" --external-picture --shots "$shots" "${cpu_of[@]}" \
-        --save-last "$(winpath "$work/windows.jpg")" 2>"$work/windows.err" |
-        tr -d '\r' | tee "$work/windows.txt"
-    grep -q '^RESULT' "$work/windows.txt" || { cat "$work/windows.err" >&2; exit 1; }
+
+    # Rounds in turn, so that a busy spell of the machine falls on both.
+    for round in $(seq 1 "$rounds"); do
+        echo "=== round $round: Linux ==="
+        "$linux" --external-picture --shots "$shots" --save-last "$work/linux.jpg" |
+            tee "$work/linux.txt"
+        grep '^RESULT' "$work/linux.txt" >>"$work/linux.results"
+        server=$(field "$work/linux.txt" server_pid)
+        echo "=== round $round: Windows (Wine) ==="
+        local cpu_of=(--cpu-of "$ws")
+        [ "${server:-0}" != 0 ] && cpu_of+=(--cpu-of "$server")
+        QT_PLUGIN_PATH="$(winpath "$deps/plugins")" "$root/tests/windows/wine-test" "$deps" \
+            "$prefix" "$windows" --external-picture --shots "$shots" "${cpu_of[@]}" \
+            --save-last "$(winpath "$work/windows.jpg")" 2>"$work/windows.err" |
+            tr -d '\r' | tee "$work/windows.txt"
+        grep '^RESULT' "$work/windows.txt" >>"$work/windows.results" ||
+            { cat "$work/windows.err" >&2; exit 1; }
+    done
 
     if [ -n "${KEEP:-}" ]; then
         mkdir -p "$KEEP"
         cp "$work/linux.jpg" "$work/windows.jpg" "$KEEP/"
     fi
     echo
-    table "$(grep '^RESULT' "$work/linux.txt")" "$(grep '^RESULT' "$work/windows.txt")"
+    echo "Medians of $rounds rounds of $shots shots each (load average before: $load)"
+    table "$work/linux.results" "$work/windows.results"
     echo "(Windows: the X server's CPU is that of Xvfb and the wineserver together)"
 }
 
