@@ -552,7 +552,7 @@ int main(int argc, char** argv) {
                          "          [--mappings] [--external-picture] [--cpu-of PID]...\n"
                          "          [--save-last FILE]\n"
                          "       %s --picture\n"
-                         "       %s --measure [--repeat N] -- command args...\n",
+                         "       %s --measure [--repeat N] -- command args...  (not on Windows)\n",
                          argv[0], argv[0], argv[0]);
             return 2;
         }
