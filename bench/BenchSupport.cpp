@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -22,17 +26,37 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+#ifdef _WIN32
+double ProcessCpuMs() {
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return 0;
+    const auto ms = [](const FILETIME& t) { // in units of 100 ns
+        return double((quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+#else
 double ProcessCpuMs() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1000.0 +
            (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1000.0;
 }
+#endif
 
 double CpuMsOf(pid_t pid) {
     if (pid <= 0)
         return 0;
+#ifdef _WIN32
+    // Under Wine a host process: its /proc through the drive that maps the
+    // host's root, counted in the host's USER_HZ (100 on every Linux).
+    QFile stat(QStringLiteral("Z:/proc/%1/stat").arg(pid));
+    const double ticksPerSecond = 100;
+#else
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const double ticksPerSecond = double(sysconf(_SC_CLK_TCK));
+#endif
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray text = stat.readAll();
@@ -41,7 +65,7 @@ double CpuMsOf(pid_t pid) {
     if (fields.size() < 13)
         return 0;
     const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
-    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return ticks * 1000.0 / ticksPerSecond;
 }
 
 namespace {

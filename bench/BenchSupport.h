@@ -17,6 +17,7 @@ double Median(std::vector<double> v);
 // This process's user + system CPU so far, in ms.
 double ProcessCpuMs();
 // utime + stime of a process, in ms (clock-tick resolution); 0 when unknown.
+// On Windows only under Wine, for a process of the host.
 double CpuMsOf(pid_t pid);
 // A desktop as people have it: a photo-like wallpaper (clouds of colour with
 // grain), icons, two windows full of text and pictures, a task bar.

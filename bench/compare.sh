@@ -6,6 +6,7 @@
 # Env: SHOTS (our shots, default 30), RUNS (runs of each peer, default 15).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/picture.sh"
 build=$(cd "${1:-$here/../build}" && pwd)
 bench="$build/bench/snapvane_bench"
 shots=${SHOTS:-30}
@@ -24,14 +25,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The same photo- and desktop-like picture stays on the screen for everyone.
-"$bench" --picture >"$work/picture.out" 2>&1 &
-picture=$!
-for _ in $(seq 1 600); do
-    grep -q READY "$work/picture.out" 2>/dev/null && break
-    kill -0 "$picture" 2>/dev/null || { cat "$work/picture.out" >&2; exit 1; }
-    sleep 0.1
-done
-grep -q READY "$work/picture.out" || { echo "the picture did not come up" >&2; exit 1; }
+show_picture "$bench" "$work"
 
 "$bench" --external-picture --shots "$shots" | tee "$work/ours.txt"
 ours=$(grep '^RESULT' "$work/ours.txt")

@@ -1,22 +1,27 @@
 // The shot's benchmark. Runs the program's own shot path on the current X
-// display and prints the median time of each stage and of the whole shot,
-// the CPU a shot costs (this process and the X server), the resident memory
+// display (or, built for Windows, on the Windows desktop) and prints the median time of each stage
+// and of the whole shot, the CPU a shot costs (this process and the X server), the resident memory
 // after a trim, and whether large buffers are allocated per shot.
 //
 //   snapvane_bench [--shots N] [--soak N] [--quality Q] [--mark-font NAME]
-//                  [--mappings] [--external-picture]
+//                  [--mappings] [--external-picture] [--cpu-of PID]...
+//                  [--save-last FILE]
 //       the benchmark; unless told the picture is already up, a child process
 //       shows a photo- and desktop-like picture full-screen first; --mappings
-//       lists what the resident memory is made of
+//       lists what the resident memory is made of; --cpu-of names the
+//       processes that draw the screen, when they are not the X server of
+//       $DISPLAY (under Wine: Xvfb and the wineserver); --save-last keeps
+//       a copy of the last picture
 //   snapvane_bench --picture
 //       shows that picture, prints READY, and stays until ended
 //   snapvane_bench --measure [--repeat N] -- command args...
 //       runs a command N times, prints its median wall time, its CPU and the
-//       X server's CPU per run (for bench/compare.sh)
+//       X server's CPU per run (for bench/compare.sh; not on Windows)
 //   snapvane_bench --jpeg-info FILE
 //       size, components, baseline or not, and the quality a JPEG implies
 //
-// Only by hand: scripts/with-display --size 3840x2160 build/bench/snapvane_bench
+// Only by hand: scripts/with-display --size 3840x2160 build/bench/snapvane_bench,
+// or bench/run-windows.sh for this and the Windows build side by side
 #include "app/Application.h"
 #include "app/ufrmMain.h"
 #include "capture/ShotFiles.h"
@@ -25,6 +30,7 @@
 #include "settings/IniHelper.h"
 
 #include "BenchSupport.h"
+#include "ProcessStats.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,45 +47,18 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
-
-// ---- large allocations, counted ----
-// The executable's malloc stands in for the C library's everywhere in the
-// process, so every buffer of a picture's size shows up here.
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_realloc(void* p, size_t size);
-extern "C" void* __libc_calloc(size_t n, size_t size);
-
-namespace {
-constexpr size_t kLarge = 256 * 1024;
-std::atomic<long> g_largeAllocations{0};
-} // namespace
-
-extern "C" void* malloc(size_t size) {
-    if (size >= kLarge)
-        g_largeAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-extern "C" void* realloc(void* p, size_t size) {
-    if (size >= kLarge)
-        g_largeAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-}
-extern "C" void* calloc(size_t n, size_t size) {
-    if (n * size >= kLarge)
-        g_largeAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, size);
-}
+#endif
 
 struct TfrmMainTestAccess {
     static void CaptureScreen(TfrmMain& w) { w.CaptureScreen(); }
@@ -95,99 +74,7 @@ struct TfrmMainTestAccess {
 
 namespace {
 
-// ---- CPU and memory ----
-
-long MinorFaults() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_minflt;
-}
-
-// The X server of $DISPLAY on this machine: the pid in its lock file, else
-// the process holding its listening socket.
-pid_t XServerPid() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || display[0] != ':')
-        return 0;
-    const int number = std::atoi(display + 1);
-    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
-    if (lock.open(QIODevice::ReadOnly))
-        return pid_t(lock.readAll().trimmed().toLong());
-
-    QFile unix(QStringLiteral("/proc/net/unix"));
-    if (!unix.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
-    QSet<QByteArray> inodes;
-    for (const QByteArray& line : unix.readAll().split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        // Flags 00010000 mark a listening socket.
-        if (f.size() >= 8 && f.at(3) == "00010000" && (f.at(7) == path || f.at(7) == "@" + path))
-            inodes.insert("socket:[" + f.at(6) + "]");
-    }
-    if (inodes.isEmpty())
-        return 0;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& pid : pids) {
-        bool numeric = false;
-        const long value = pid.toLong(&numeric);
-        if (!numeric)
-            continue;
-        const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
-        for (const QString& fd : QDir(fdDir).entryList(QDir::Files | QDir::System)) {
-            if (inodes.contains(QFile::symLinkTarget(fdDir + QLatin1Char('/') + fd)
-                                    .section(QLatin1Char('/'), -1)
-                                    .toUtf8()))
-                return pid_t(value);
-        }
-    }
-    return 0;
-}
-
-// A field of /proc/self/status in kB.
-long StatusKb(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-struct Memory {
-    long rss = 0;
-    long anon = 0;
-    long file = 0;
-    long shmem = 0;
-};
-
-// The mappings holding most resident memory, largest first.
-void PrintLargestMappings(int count) {
-    QFile smaps(QStringLiteral("/proc/self/smaps"));
-    if (!smaps.open(QIODevice::ReadOnly))
-        return;
-    QHash<QByteArray, long> byName;
-    QByteArray name;
-    for (const QByteArray& line : smaps.readAll().split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (!f.isEmpty() && f.at(0).contains('-') && !f.at(0).endsWith(':'))
-            name = f.size() >= 6 ? f.at(5) : QByteArray("[anonymous]");
-        else if (f.size() >= 2 && f.at(0) == "Rss:")
-            byName[name] += f.at(1).toLong();
-    }
-    QList<QPair<long, QByteArray>> sorted;
-    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
-        sorted.append({it.value(), it.key()});
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a > b; });
-    for (int i = 0; i < count && i < sorted.size(); ++i)
-        std::printf("    %7ld KiB  %s\n", sorted.at(i).first, sorted.at(i).second.constData());
-}
-
-Memory MemoryNow() {
-    return {StatusKb("VmRSS:"), StatusKb("RssAnon:"), StatusKb("RssFile:"), StatusKb("RssShmem:")};
-}
+// ---- memory ----
 
 // The program's own trim: the tenth tick of its trim timer.
 Memory MemoryAfterTrim(TfrmMain& w) {
@@ -249,7 +136,8 @@ public:
         return r;
     }
     bool CanIncludePointer() const override { return m_inner->CanIncludePointer(); }
-    // The X11 grab finishes before it returns, the pointer drawn in.
+    // The X11 and the Win32 grabs finish before they return, the pointer
+    // drawn in.
     void Grab(QImage& target, bool includePointer, Done done) override {
         const Clock::time_point start = Clock::now();
         m_inner->Grab(target, includePointer, [this, start, done](const Result& result) {
@@ -272,7 +160,38 @@ struct Options {
     bool externalPicture = false;
     bool mappings = false;
     QString markFont; // empty: the program's default
+    // Processes whose CPU counts as the display server's; empty: the X server
+    // of $DISPLAY, where it can be found.
+    std::vector<pid_t> servers;
+    QString saveLast; // where a copy of the last shot's picture goes
 };
+
+#ifdef _WIN32
+const char* const kPlatform = "windows";
+const char* const kGrabStage = "grab (BitBlt) + pointer (DrawIconEx)";
+const char* const kServers = "Xvfb and wineserver";
+#else
+const char* const kPlatform = "xcb";
+const char* const kGrabStage = "grab (MIT-SHM) + pointer (XFixes)";
+const char* const kServers = "the X server";
+#endif
+
+double CpuMsOfAll(const std::vector<pid_t>& pids) {
+    double sum = 0;
+    for (const pid_t pid : pids)
+        sum += CpuMsOf(pid);
+    return sum;
+}
+
+// "12345 KiB (anonymous 1, files 2, shared memory 3)", as far as known.
+QByteArray Describe(const Memory& m) {
+    QByteArray text = QByteArray::number(qlonglong(m.rss)) + " KiB";
+    if (m.anon >= 0)
+        text += " (anonymous " + QByteArray::number(qlonglong(m.anon)) + ", files " +
+                QByteArray::number(qlonglong(m.file)) + ", shared memory " +
+                QByteArray::number(qlonglong(m.shmem)) + ")";
+    return text;
+}
 
 void WriteConfig(const QString& path, const QString& root, int quality, const QString& font) {
     QFile f(path);
@@ -298,8 +217,8 @@ void WriteConfig(const QString& path, const QString& root, int quality, const QS
 }
 
 int RunBenchmark(const Options& opt) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        std::fprintf(stderr, "snapvane_bench needs an X display (platform is %s)\n",
+    if (QGuiApplication::platformName() != QLatin1String(kPlatform)) {
+        std::fprintf(stderr, "snapvane_bench needs the platform %s (it is %s)\n", kPlatform,
                      qPrintable(QGuiApplication::platformName()));
         return 2;
     }
@@ -345,16 +264,18 @@ int RunBenchmark(const Options& opt) {
     // Warm-up: the shared segment, the encoder's buffers, the font caches.
     for (int i = 0; i < 3; ++i)
         shoot(true);
-    const long largeBefore = g_largeAllocations.load();
+    const long largeBefore = LargeAllocations();
 
     // The whole shot, as the program takes it.
     std::vector<double> whole;
     std::vector<double> grab;
     std::vector<double> rects;
-    const pid_t xserver = XServerPid();
+    std::vector<pid_t> servers = opt.servers;
+    if (servers.empty() && DisplayServerPid() > 0)
+        servers.push_back(DisplayServerPid());
     const double cpu0 = ProcessCpuMs();
-    const double xcpu0 = CpuMsOf(xserver);
-    const long faults0 = MinorFaults();
+    const double xcpu0 = CpuMsOfAll(servers);
+    const long faults0 = PageFaults();
     for (int i = 0; i < opt.shots; ++i) {
         const Clock::time_point start = Clock::now();
         shoot(true);
@@ -362,11 +283,16 @@ int RunBenchmark(const Options& opt) {
         grab.push_back(grabber->grabMs);
         rects.push_back(grabber->rectMs);
     }
-    const double faultsPerShot = double(MinorFaults() - faults0) / opt.shots;
+    const double faultsPerShot = double(PageFaults() - faults0) / opt.shots;
     const double cpuPerShot = (ProcessCpuMs() - cpu0) / opt.shots;
-    const double xcpuPerShot = (CpuMsOf(xserver) - xcpu0) / opt.shots;
-    const long largePerShot = g_largeAllocations.load() - largeBefore;
+    const double xcpuPerShot = (CpuMsOfAll(servers) - xcpu0) / opt.shots;
+    const long largePerShot = largeBefore < 0 ? -1 : LargeAllocations() - largeBefore;
     const qint64 fileBytes = QFileInfo(TfrmMainTestAccess::SavePath(w)).size();
+    if (!opt.saveLast.isEmpty()) {
+        QFile::remove(opt.saveLast);
+        if (!QFile::copy(TfrmMainTestAccess::SavePath(w), opt.saveLast))
+            throw AppError(QStringLiteral("cannot copy the picture to ") + opt.saveLast);
+    }
 
     // The stages that have no seam of their own, one by one on the same
     // objects and the same picture.
@@ -395,42 +321,44 @@ int RunBenchmark(const Options& opt) {
 
     // The first shot after a trim pays for taking the pages again.
     std::vector<double> afterTrim;
-    const long trimFaults0 = MinorFaults();
+    const long trimFaults0 = PageFaults();
     for (int i = 0; i < 10; ++i) {
         MemoryAfterTrim(w);
         const Clock::time_point start = Clock::now();
         shoot(true);
         afterTrim.push_back(MsSince(start));
     }
-    const double trimFaultsPerShot = double(MinorFaults() - trimFaults0) / 10;
+    const double trimFaultsPerShot = double(PageFaults() - trimFaults0) / 10;
     const double wholeMs = Median(whole);
     const double encodeMs = Median(encode);
     std::printf("Screen %dx%d, quality %d, %d shots (pointer and watermark on), "
                 "pictures of %.0f KiB\n",
                 size.width(), size.height(), opt.quality, opt.shots, double(fileBytes) / 1024.0);
     std::printf("  %-34s %8s\n", "stage", "median");
-    std::printf("  %-34s %7.2f ms\n", "grab (MIT-SHM) + pointer (XFixes)", Median(grab));
-    std::printf("  %-34s %7.2f ms\n", "rectangle queries (mark)", Median(rects));
-    std::printf("  %-34s %7.2f ms\n", "watermark (layout + text)", Median(watermark));
-    std::printf("  %-34s %7.2f ms\n", "encode (libjpeg-turbo)", encodeMs);
-    std::printf("  %-34s %7.2f ms\n", "write (temporary file + rename)", Median(write));
-    std::printf("  %-34s %7.2f ms\n", "whole shot", wholeMs);
+    std::printf("  %-36s %7.2f ms\n", kGrabStage, Median(grab));
+    std::printf("  %-36s %7.2f ms\n", "rectangle queries (mark)", Median(rects));
+    std::printf("  %-36s %7.2f ms\n", "watermark (layout + text)", Median(watermark));
+    std::printf("  %-36s %7.2f ms\n", "encode (libjpeg-turbo)", encodeMs);
+    std::printf("  %-36s %7.2f ms\n", "write (temporary file + rename)", Median(write));
+    std::printf("  %-36s %7.2f ms\n", "whole shot", wholeMs);
     std::printf("  whole shot / encode: %.3f\n", wholeMs / encodeMs);
-    std::printf("  CPU per shot: %.2f ms here + %.2f ms in the X server = %.2f ms%s\n", cpuPerShot,
-                xcpuPerShot, cpuPerShot + xcpuPerShot, xserver ? "" : " (X server not found)");
-    std::printf("  allocations of 256 KiB or more over %d shots after warm-up: %ld\n", opt.shots,
-                largePerShot);
+    std::printf("  CPU per shot: %.2f ms here + %.2f ms in %s = %.2f ms%s\n", cpuPerShot,
+                xcpuPerShot, kServers, cpuPerShot + xcpuPerShot,
+                servers.empty() ? " (not found)" : "");
+    if (largePerShot >= 0)
+        std::printf("  allocations of 256 KiB or more over %d shots after warm-up: %ld\n",
+                    opt.shots, largePerShot);
+    else
+        std::printf("  allocations of 256 KiB or more: not counted on this system\n");
     std::printf("  page faults per shot: %.1f\n", faultsPerShot);
     std::printf("  first shot after a trim: %.2f ms (median of 10), %.0f page faults\n",
                 Median(afterTrim), trimFaultsPerShot);
-    std::printf("  resident after a shot: %ld KiB (shared memory %ld)\n", beforeTrim.rss,
-                beforeTrim.shmem);
-    std::printf("  resident after trim: %ld KiB (anonymous %ld, files %ld, shared memory %ld)\n",
-                mem.rss, mem.anon, mem.file, mem.shmem);
-    std::printf("  resident after trim before the first shot: %ld KiB (shared memory %ld)\n",
-                beforeShots.rss, beforeShots.shmem);
-    if (opt.mappings)
-        PrintLargestMappings(12);
+    std::printf("  resident after a shot: %s\n", Describe(beforeTrim).constData());
+    std::printf("  resident after trim: %s\n", Describe(mem).constData());
+    std::printf("  resident after trim before the first shot: %s\n",
+                Describe(beforeShots).constData());
+    if (opt.mappings && !PrintLargestMappings(12))
+        std::printf("  (this system does not list the mappings)\n");
 
     if (opt.soak > 0) {
         // The same name over and over, so the disk does not fill; memory is
@@ -450,10 +378,16 @@ int RunBenchmark(const Options& opt) {
                     end.rss - first);
     }
 
+    // large_allocs=-1: not counted; xcpu_ms is 0 without a server to read.
     std::printf("RESULT width=%d height=%d shot_ms=%.3f encode_ms=%.3f cpu_ms=%.3f "
-                "xcpu_ms=%.3f rss_kb=%ld large_allocs=%ld after_trim_ms=%.3f\n",
+                "xcpu_ms=%.3f rss_kb=%ld large_allocs=%ld after_trim_ms=%.3f grab_ms=%.3f "
+                "rect_ms=%.3f watermark_ms=%.3f write_ms=%.3f faults=%.1f after_trim_faults=%.0f "
+                "rss_shot_kb=%ld file_kb=%.0f server_pid=%lld\n",
                 size.width(), size.height(), wholeMs, encodeMs, cpuPerShot, xcpuPerShot, mem.rss,
-                largePerShot, Median(afterTrim));
+                largePerShot, Median(afterTrim), Median(grab), Median(rects), Median(watermark),
+                Median(write), faultsPerShot, trimFaultsPerShot, beforeTrim.rss,
+                double(fileBytes) / 1024.0,
+                servers.empty() ? 0LL : static_cast<long long>(servers.front()));
     std::fflush(stdout);
 
     if (picture.state() != QProcess::NotRunning) {
@@ -467,8 +401,9 @@ int RunBenchmark(const Options& opt) {
 
 // ---- a peer program, timed ----
 
+#ifndef _WIN32
 int Measure(int repeat, char** argv) {
-    const pid_t xserver = XServerPid();
+    const pid_t xserver = DisplayServerPid();
     std::vector<double> wall;
     double childCpu = 0;
     double xcpu = 0;
@@ -505,6 +440,7 @@ int Measure(int repeat, char** argv) {
                 childCpu / repeat, xcpu / repeat, repeat, xserver ? "" : " xserver=missing");
     return 0;
 }
+#endif
 
 // What a JPEG file says about itself: size, components, baseline or not,
 // and the quality libjpeg's scaling of its standard luminance table implies.
@@ -566,6 +502,7 @@ int main(int argc, char** argv) {
         return JpegInfo(argv[2]);
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+#ifndef _WIN32
         if (a == "--measure") {
             int repeat = 10;
             int j = i + 1;
@@ -581,6 +518,7 @@ int main(int argc, char** argv) {
             }
             return Measure(repeat, argv + j);
         }
+#endif
     }
 
     // Set up as the program sets itself up (environment, fonts, theme), so
@@ -604,12 +542,17 @@ int main(int argc, char** argv) {
             opt.mappings = true;
         else if (a == "--external-picture")
             opt.externalPicture = true;
+        else if (a == "--save-last" && hasValue)
+            opt.saveLast = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--cpu-of" && hasValue)
+            opt.servers.push_back(pid_t(std::atol(argv[++i])));
         else {
             std::fprintf(stderr,
                          "usage: %s [--shots N] [--soak N] [--quality Q] [--mark-font NAME]\n"
-                         "          [--mappings] [--external-picture]\n"
+                         "          [--mappings] [--external-picture] [--cpu-of PID]...\n"
+                         "          [--save-last FILE]\n"
                          "       %s --picture\n"
-                         "       %s --measure [--repeat N] -- command args...\n",
+                         "       %s --measure [--repeat N] -- command args...  (not on Windows)\n",
                          argv[0], argv[0], argv[0]);
             return 2;
         }
