@@ -115,6 +115,9 @@ void TestWaylandGlobalShortcuts::bindPressAndChange() {
     service.Register(show, kCtrl, F(8));
     QVERIFY(bound.wait(30000));
     QCOMPARE(BoundKeys(kCtrl, F(8)), QStringLiteral("Ctrl+F8"));
+    // Closing our own old session is no loss: only KWin's key is refused again.
+    QCOMPARE(refused.count(), 2);
+    QCOMPARE(refused[1][1].toInt(), F(4));
     pressed.clear();
     Invoke(kCtrl, F(6));
     QVERIFY(Invoke(kCtrl, F(8)));

@@ -1,6 +1,7 @@
 // The platform chosen away from a plain X server, on a desktop that offers
 // no way to read the screen and no hotkey portal: it refuses, saying so, and
-// says what the user can do instead.
+// says what the user can do instead. A compositor that never answers keeps
+// the look waiting, not the event loop.
 #include "common/AppError.h"
 #include "desktop/Platform.h"
 #include "desktop/wayland/GlobalShortcutsPortal.h"
@@ -8,11 +9,22 @@
 #include "desktop/wayland/WaylandScreenGrabber.h"
 #include "support/EnvVar.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
+
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +32,64 @@ namespace {
 struct NothingToAsk {
     EnvVar wayland{"WAYLAND_DISPLAY", true, "snapvane-test-no-such-display"};
     EnvVar bus{"DBUS_SESSION_BUS_ADDRESS", true, "unix:path=/nonexistent/snapvane-test-bus"};
+};
+
+// A Wayland socket whose compositor takes the connection and never
+// answers, until told to hang up.
+class SilentCompositor {
+public:
+    SilentCompositor() {
+        const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("wayland-silent")));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (!m_dir.isValid() || std::size_t(path.size()) >= sizeof address.sun_path)
+            return;
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        m_listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_listening < 0 ||
+            ::bind(m_listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_listening, 4) != 0)
+            return;
+        m_path = path;
+        m_notifier = std::make_unique<QSocketNotifier>(m_listening, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            const int client = ::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0)
+                m_clients.push_back(client);
+        });
+    }
+    ~SilentCompositor() {
+        HangUp();
+        m_notifier.reset();
+        if (m_listening >= 0)
+            ::close(m_listening);
+    }
+    SilentCompositor(const SilentCompositor&) = delete;
+    SilentCompositor& operator=(const SilentCompositor&) = delete;
+
+    // For WAYLAND_DISPLAY: an absolute path is taken as the socket.
+    const QByteArray& Path() const { return m_path; }
+    // Whether a client connected and sent its first requests.
+    bool Asked() const {
+        for (int client : m_clients) {
+            int waiting = 0;
+            if (::ioctl(client, FIONREAD, &waiting) == 0 && waiting > 0)
+                return true;
+        }
+        return false;
+    }
+    void HangUp() {
+        for (int client : m_clients)
+            ::close(client);
+        m_clients.clear();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+    int m_listening = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::vector<int> m_clients;
 };
 
 std::optional<ScreenGrabber::Result> GrabOnce(ScreenGrabber& grabber) {
@@ -74,6 +144,31 @@ private slots:
         // Soon after, a grab fails at once without a new look.
         QVERIFY(GrabOnce(grabber));
         QCOMPARE(looked.count(), 1);
+    }
+
+    void silentCompositorDoesNotHoldTheLoop() {
+        SilentCompositor compositor;
+        QVERIFY(!compositor.Path().isEmpty());
+        EnvVar wayland{"WAYLAND_DISPLAY", true, compositor.Path()};
+        EnvVar bus{"DBUS_SESSION_BUS_ADDRESS", true, "unix:path=/nonexistent/snapvane-test-bus"};
+        WaylandScreenGrabber grabber;
+        QSignalSpy looked(&grabber, &WaylandScreenGrabber::Looked);
+        QImage image;
+        std::optional<ScreenGrabber::Result> result;
+        grabber.Grab(image, false, [&](const ScreenGrabber::Result& r) { result = r; });
+        // The compositor is asked while the loop goes on; the grab waits
+        // for the look.
+        QTRY_VERIFY_WITH_TIMEOUT(compositor.Asked(), 30000);
+        QVERIFY(grabber.Looking());
+        QCOMPARE(looked.count(), 0);
+        QVERIFY(!result);
+        // It goes away: the look goes on to the other ways and ends.
+        compositor.HangUp();
+        QVERIFY(looked.wait(30000));
+        QCOMPARE(looked[0][0].value<WaylandScreenGrabber::Way>(), WaylandScreenGrabber::Way::None);
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
+        QVERIFY(result->lasting);
+        QVERIFY(!result->image);
     }
 
     void hotkeysRefusedSayingWhatToDo() {

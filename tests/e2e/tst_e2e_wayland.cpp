@@ -1,15 +1,21 @@
-// The whole program on a headless sway (scripts/with-wayland sway), started
-// as a user starts it: Qt picks its Wayland platform by itself, or runs on
-// XWayland when told to. The test looks only at what is outside the
-// program: sway's window tree, sway's own capture (grim), the pictures
-// written and what the program says.
+// The whole program on a headless Wayland desktop (scripts/with-wayland
+// sway|kde|gnome), started as a user starts it: Qt picks its Wayland
+// platform by itself, or runs on XWayland when told to. The test looks only
+// at what is outside the program: the desktop's windows and its own capture
+// of the screen (grim on sway, KWin's ScreenShot2 on KDE, the Screenshot
+// portal on GNOME), the pictures written and what the program says.
 #include "ProgramRun.h"
 #include "ShotChecks.h"
+#include "support/DesktopCapture.h"
 #include "support/JpegDecode.h"
 #include "support/SessionBus.h"
 #include "support/Sway.h"
 #include "support/TestFiles.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -97,7 +103,7 @@ QString Difference(const QImage& picture, const QImage& screen, const QList<QRec
 }
 
 // The pattern's four colours, each in the middle of its quarter.
-QString PatternProblem(const QImage& picture) {
+QString PatternProblem(const QImage& picture, QPoint origin = kPattern.topLeft()) {
     const int w = kPattern.width() / 2;
     const int h = kPattern.height() / 2;
     const struct {
@@ -108,7 +114,7 @@ QString PatternProblem(const QImage& picture) {
                     {{w / 2, h + h / 2}, {0, 0, 255}},
                     {{w + w / 2, h + h / 2}, {255, 255, 255}}};
     for (const auto& q : quarters) {
-        const QRect square(kPattern.topLeft() + q.centre - QPoint(kSquare, kSquare),
+        const QRect square(origin + q.centre - QPoint(kSquare, kSquare),
                            QSize(2 * kSquare, 2 * kSquare));
         const auto seen = Mean(picture, square);
         if (!Near(seen, q.rgb))
@@ -124,6 +130,94 @@ QString PatternProblem(const QImage& picture) {
 
 int Count(const QString& text, const QString& what) {
     return int(text.count(what));
+}
+
+bool OnDesktop(const char* name) {
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+        .split(QLatin1Char(':'))
+        .contains(QLatin1String(name));
+}
+
+// The screen as the desktop captures it itself; null (with a warning) when
+// it would not.
+QImage DesktopScreen() {
+    QString error;
+    QImage screen;
+    if (OnDesktop("sway"))
+        screen = Sway::Grim();
+    else if (OnDesktop("KDE"))
+        screen = DesktopCapture::KWin(&error);
+    else
+        screen = DesktopCapture::Portal(&error);
+    if (screen.isNull())
+        qWarning() << "the desktop's capture failed:" << error;
+    return screen;
+}
+
+// Where the pattern window shows on `screen`, found by its red quarter;
+// empty when it does not show whole.
+QRect FindPattern(const QImage& screen) {
+    QRect red;
+    for (int y = 0; y < screen.height(); y += 2)
+        for (int x = 0; x < screen.width(); x += 2)
+            if (screen.pixel(x, y) == qRgb(255, 0, 0))
+                red |= QRect(x, y, 1, 1);
+    const QSize quarter(kPattern.width() / 2, kPattern.height() / 2);
+    if (std::abs(red.width() - quarter.width()) > 2 ||
+        std::abs(red.height() - quarter.height()) > 2)
+        return {};
+    const QRect found(red.topLeft(), kPattern.size());
+    return screen.rect().contains(found) && PatternProblem(screen, found.topLeft()).isEmpty()
+               ? found
+               : QRect();
+}
+
+// A desktop entry in the session's applications folder, which KWin reads
+// at once.
+QString EntryPath(const QString& name) {
+    return QDir::homePath() + QStringLiteral("/.local/share/applications/") + name +
+           QStringLiteral(".desktop");
+}
+
+bool WriteEntry(const QString& name, const QString& executable) {
+    return QDir().mkpath(QFileInfo(EntryPath(name)).absolutePath()) &&
+           WriteAll(EntryPath(name),
+                    DesktopCapture::KWinEntry(QFileInfo(executable).canonicalFilePath()));
+}
+
+// Empty when `picture` (a "day/name" under the program's folder) is a
+// photograph of the screen: the pattern at `patternAt`, everything outside
+// `skip` as on one of `screens` (the desktop's captures around it), and the
+// watermark at the top only.
+QString PictureProblem(const ProgramRun& run, const QString& picture, QPoint patternAt,
+                       const QList<QImage>& screens, const QList<QRect>& skip) {
+    const DecodedJpeg decoded = DecodeJpeg(ReadAll(run.ShotsDir() + QLatin1Char('/') + picture));
+    if (!decoded.Fault().isEmpty())
+        return decoded.Fault();
+    if (decoded.image.size() != kOutput)
+        return QStringLiteral("%1x%2").arg(decoded.image.width()).arg(decoded.image.height());
+    if (!ShotTime(picture.section(QLatin1Char('/'), 1)).isValid())
+        return QStringLiteral("not named by its time");
+    const QString pattern = PatternProblem(decoded.image, patternAt);
+    if (!pattern.isEmpty())
+        return pattern;
+    QStringList differences;
+    for (const QImage& screen : screens) {
+        const QString difference = Difference(decoded.image, screen, skip);
+        if (difference.isEmpty()) {
+            differences.clear();
+            break;
+        }
+        differences << difference;
+    }
+    if (!differences.isEmpty())
+        return differences.join(QLatin1String("; "));
+    const int red = RedPixels(decoded.image, kMark);
+    if (red <= 40)
+        return QStringLiteral("watermark: %1 red pixels").arg(red);
+    if (RedPixels(decoded.image, kMark.translated(0, kOutput.height() - 60)) != 0)
+        return QStringLiteral("watermark at the bottom");
+    return {};
 }
 
 } // namespace
@@ -174,17 +268,119 @@ class TestEndToEndWayland : public QObject {
 
 private slots:
     void initTestCase() {
-        if (!qEnvironmentVariableIsSet("SWAYSOCK"))
-            QSKIP("needs headless sway: scripts/with-wayland sway ...");
-        QVERIFY2(Sway::StartWindow(m_pattern, QStringLiteral(SNAPVANE_PATTERN_WINDOW),
-                                   QStringLiteral("snapvane-pattern"), kPattern),
-                 "the pattern window did not appear in place");
-        // It takes its size and paints in its own time.
-        QTRY_VERIFY_WITH_TIMEOUT(PatternProblem(Sway::Grim()).isEmpty(), kTimeout);
+        if (OnDesktop("sway")) {
+            QVERIFY2(Sway::StartWindow(m_pattern, QStringLiteral(SNAPVANE_PATTERN_WINDOW),
+                                       QStringLiteral("snapvane-pattern"), kPattern),
+                     "the pattern window did not appear in place");
+            // It takes its size and paints in its own time.
+            QTRY_VERIFY_WITH_TIMEOUT(PatternProblem(Sway::Grim()).isEmpty(), kTimeout);
+            return;
+        }
+        if (!OnDesktop("KDE") && !OnDesktop("GNOME"))
+            QSKIP("needs a headless desktop: scripts/with-wayland sway|kde|gnome ...");
+        // KWin serves its capture to this test through a desktop entry.
+        if (OnDesktop("KDE"))
+            QVERIFY(WriteEntry(QStringLiteral("snapvane-e2e-test"),
+                               QCoreApplication::applicationFilePath()));
+        // The desktop places the window where it likes; it is found on the
+        // desktop's capture.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        m_pattern.setProcessEnvironment(env);
+        m_pattern.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_pattern.start(QStringLiteral(SNAPVANE_PATTERN_WINDOW), {});
+        QVERIFY(m_pattern.waitForStarted(kTimeout));
+        QTRY_VERIFY_WITH_TIMEOUT(!FindPattern(DesktopScreen()).isEmpty(), kTimeout);
     }
     void cleanupTestCase() {
         m_pattern.kill();
         m_pattern.waitForFinished();
+        QFile::remove(EntryPath(QStringLiteral("snapvane-e2e-test")));
+    }
+    void cleanup() { QFile::remove(EntryPath(QStringLiteral("snapvane-e2e-program"))); }
+
+    void picturesMatchTheDesktopsCapture_data() {
+        QTest::addColumn<bool>("installed");
+        if (OnDesktop("KDE")) {
+            // Run from a build folder: the portal. Installed (its desktop
+            // entry names it): KWin's ScreenShot2.
+            QTest::newRow("KDE, from the build") << false;
+            QTest::newRow("KDE, installed") << true;
+        } else if (OnDesktop("GNOME")) {
+            QTest::newRow("GNOME") << false;
+        }
+    }
+    void picturesMatchTheDesktopsCapture() {
+        if (OnDesktop("sway"))
+            QSKIP("sway: scheduledPicturesShowTheScreen");
+        QFETCH(bool, installed);
+        ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+        QVERIFY(run.Ready());
+        // As a user starts it: no Qt settings of ours, Qt picks Wayland. The
+        // desktop's capture leaves the pointer out, so do the pictures.
+        run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
+        run.WriteConfig({QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
+                         QStringLiteral("Interval=2"), QStringLiteral("SysAutorun=False"),
+                         QStringLiteral("IncludeCur=False")});
+        if (installed)
+            QVERIFY(WriteEntry(QStringLiteral("snapvane-e2e-program"), run.ExePath()));
+        QVERIFY(run.Start());
+        QTRY_VERIFY2_WITH_TIMEOUT(!run.Pictures().isEmpty(), qPrintable(run.Stderr()), kTimeout);
+
+        // The main window's clock changes every second, and neither desktop
+        // lets a test place or find the window: it is hidden, as
+        // `snapvane --toggle` does, and the scene is the pattern window on
+        // the desktop's background. Two captures more than a second apart
+        // that agree show that the window is gone and nothing else moves.
+        QString toggleErrors;
+        QCOMPARE(run.RunAgain({QStringLiteral("--toggle")}, &toggleErrors), 0);
+        // GNOME serves one screenshot at a time: each capture of the test is
+        // taken right after one of the program's pictures is written, well
+        // before its next (two seconds apart).
+        const auto captureBetweenShots = [&run] {
+            const auto written = run.Pictures().size();
+            if (!QTest::qWaitFor([&] { return run.Pictures().size() > written; }, kTimeout))
+                return QImage();
+            return DesktopScreen();
+        };
+        QImage before;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QImage first = captureBetweenShots();
+                         before = captureBetweenShots();
+                         return !first.isNull() && first == before;
+                     },
+                     kTimeout * 2),
+                 "the screen does not keep still");
+        QCOMPARE(before.size(), kOutput);
+        const QRect pattern = FindPattern(before);
+        QVERIFY(!pattern.isEmpty());
+        // The watermark must stand out against what is under it.
+        const QRect markArea = kMark.adjusted(0, 0, 160, 40);
+        QVERIFY2(!kMark.intersects(pattern),
+                 qPrintable(QStringLiteral("pattern at %1,%2").arg(pattern.x()).arg(pattern.y())));
+        QCOMPARE(RedPixels(before, kMark), 0);
+
+        // JPEG smears chroma a few pixels across the pattern's sharp inner
+        // edges (red against green); its quarters are checked on their own.
+        const QPoint centre = pattern.topLeft() + QPoint(kPattern.width(), kPattern.height()) / 2;
+        const QList<QRect> skip{markArea, QRect(centre.x() - 2, pattern.top(), 4, pattern.height()),
+                                QRect(pattern.left(), centre.y() - 2, pattern.width(), 4)};
+
+        const int from = int(run.Pictures().size());
+        QTRY_VERIFY_WITH_TIMEOUT(run.Pictures().size() >= from + 3, kTimeout);
+        const QImage after = captureBetweenShots();
+        QCOMPARE(after.size(), kOutput);
+        const QString errors = run.Stderr();
+        QVERIFY2(!errors.contains(QStringLiteral("snapvane: ")), qPrintable(errors.right(2000)));
+
+        // Each picture shows the screen as the desktop's capture just before
+        // or just after it (a clock in the desktop's own panel may turn).
+        for (const QString& picture : run.Pictures().mid(from)) {
+            const QString problem =
+                PictureProblem(run, picture, pattern.topLeft(), {before, after}, skip);
+            QVERIFY2(problem.isEmpty(), qPrintable(picture + QLatin1String(": ") + problem));
+        }
     }
 
     void scheduledPicturesShowTheScreen_data() {
@@ -196,6 +392,8 @@ private slots:
         QTest::newRow("xwayland") << QStringLiteral("xcb") << QStringLiteral("xwayland");
     }
     void scheduledPicturesShowTheScreen() {
+        if (!OnDesktop("sway"))
+            QSKIP("on sway, where the test places the windows");
         QFETCH(QString, platform);
         QFETCH(QString, shell);
         ProgramRun run(QStringLiteral(SNAPVANE_EXE));
@@ -228,25 +426,16 @@ private slots:
         // The main window changes every second (its clock): left out, with
         // its frame and shadow; the watermark is only in the pictures.
         const QList<QRect> skip{main->rect.adjusted(-8, -40, 8, 8), kMark.adjusted(0, 0, 160, 40)};
-        const QStringList pictures = run.Pictures();
-        for (const QString& picture : pictures.mid(before)) {
-            const DecodedJpeg decoded =
-                DecodeJpeg(ReadAll(run.ShotsDir() + QLatin1Char('/') + picture));
-            QVERIFY2(decoded.Fault().isEmpty(),
-                     qPrintable(picture + QLatin1String(": ") + decoded.Fault()));
-            QCOMPARE(decoded.image.size(), kOutput);
-            QVERIFY2(ShotTime(picture.section(QLatin1Char('/'), 1)).isValid(), qPrintable(picture));
-            const QString problem = PatternProblem(decoded.image);
+        for (const QString& picture : run.Pictures().mid(before)) {
+            const QString problem =
+                PictureProblem(run, picture, kPattern.topLeft(), {screen}, skip);
             QVERIFY2(problem.isEmpty(), qPrintable(picture + QLatin1String(": ") + problem));
-            const QString difference = Difference(decoded.image, screen, skip);
-            QVERIFY2(difference.isEmpty(), qPrintable(picture + QLatin1String(": ") + difference));
-            QVERIFY2(RedPixels(decoded.image, kMark) > 40,
-                     qPrintable(QString::number(RedPixels(decoded.image, kMark))));
-            QCOMPARE(RedPixels(decoded.image, kMark.translated(0, kOutput.height() - 60)), 0);
         }
     }
 
     void impossibleCaptureToldOnce() {
+        if (!OnDesktop("sway"))
+            QSKIP("on sway, where the test finds the error box");
         // No compositor to read from (Qt on XWayland, a Wayland display that
         // is not there) and a bus where neither KWin nor a portal answers.
         SessionBus bus(SessionBus::Activation::None);

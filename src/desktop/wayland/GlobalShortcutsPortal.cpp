@@ -14,6 +14,7 @@
 namespace {
 
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 // Fixed: KDE files the bound shortcuts under this name.
 const QString kSessionToken = QStringLiteral("snapvane");
 
@@ -64,6 +65,13 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(QDBusConnection bus, QObject* paren
     connect(&m_rebuild, &QTimer::timeout, this, &GlobalShortcutsPortal::CreateSession);
     m_bus.connect(PortalRequest::kService, PortalRequest::kPath, kInterface,
                   QStringLiteral("Activated"), this, SLOT(OnActivated(QDBusMessage)));
+    // A portal that ends (a crash, a restart) takes its sessions with it.
+    m_portalWatcher.setConnection(m_bus);
+    m_portalWatcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    m_portalWatcher.addWatchedService(PortalRequest::kService);
+    connect(&m_portalWatcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+        Lost(QStringLiteral("全局快捷键门户已退出，热键不再有效；重新设置热键即可再次注册"));
+    });
 }
 
 GlobalShortcutsPortal::~GlobalShortcutsPortal() {
@@ -103,6 +111,9 @@ void GlobalShortcutsPortal::Register(quint16 id, int modifiers, int vk) {
     if (m_missing)
         throw EHotKeyError(QStringLiteral("%1 无法注册: %2")
                                .arg(HotkeyService::ComboName(modifiers, vk), MissingReason()));
+    // Taken again after a refusal or a lost session: still one hold, so
+    // giving it up once gives it back.
+    m_holders.Remove(id, Combo{modifiers, vk});
     m_holders.Add(id, Combo{modifiers, vk});
     Changed();
 }
@@ -155,9 +166,36 @@ QVariant GlobalShortcutsPortal::Shortcuts() const {
     return QVariant::fromValue(list);
 }
 
+void GlobalShortcutsPortal::WatchSession(bool watch) {
+    // Only the portal's own name may say the session closed.
+    if (watch)
+        m_bus.connect(PortalRequest::kService, m_session, kSessionInterface,
+                      QStringLiteral("Closed"), this, SLOT(OnSessionClosed()));
+    else
+        m_bus.disconnect(PortalRequest::kService, m_session, kSessionInterface,
+                         QStringLiteral("Closed"), this, SLOT(OnSessionClosed()));
+}
+
+void GlobalShortcutsPortal::OnSessionClosed() {
+    Lost(QStringLiteral("桌面关闭了全局快捷键会话，热键不再有效；重新设置热键即可再次注册"));
+}
+
+void GlobalShortcutsPortal::Lost(const QString& reason) {
+    if (m_bound.empty())
+        return;
+    if (!m_session.isEmpty())
+        WatchSession(false);
+    m_session.clear();
+    // Answers still due for the lost session are dropped.
+    ++m_generation;
+    RefuseAll(reason);
+}
+
 void GlobalShortcutsPortal::CloseSession() {
     if (m_session.isEmpty())
         return;
+    // Our own closing is no loss to report.
+    WatchSession(false);
     m_bus.asyncCall(QDBusMessage::createMethodCall(PortalRequest::kService, m_session,
                                                    QStringLiteral("org.freedesktop.portal.Session"),
                                                    QStringLiteral("Close")));
@@ -215,6 +253,7 @@ void GlobalShortcutsPortal::CreateSession() {
             if (Refusing(answer))
                 return;
             m_session = answer.results.value(QStringLiteral("session_handle")).toString();
+            WatchSession(true);
             ListShortcuts();
         });
 }

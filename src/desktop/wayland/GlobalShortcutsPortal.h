@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -23,7 +24,9 @@
 // 5.27 binds only what CreateSession's options list; newer desktops bind
 // through BindShortcuts, called when the session lists nothing after its
 // creation. Where no portal answers (sway, GNOME 43) the refusal names the
-// commands a user binds to keys instead.
+// commands a user binds to keys instead. A session the desktop closes, or
+// that goes with the portal, is reported like a refusal; the next change
+// binds again.
 class GlobalShortcutsPortal final : public HotkeyService {
     Q_OBJECT
 public:
@@ -53,6 +56,7 @@ signals:
 
 private slots:
     void OnActivated(const QDBusMessage& message);
+    void OnSessionClosed();
 
 private:
     using Combo = HotkeyHolders::Combo;
@@ -70,6 +74,10 @@ private:
     void Settled();
     void CreateSession();
     void CloseSession();
+    void WatchSession(bool watch);
+    // The session in place or on its way is gone: every combination is
+    // reported as no longer held.
+    void Lost(const QString& reason);
     void ListShortcuts();
     void BindShortcuts();
     void RefuseAll(const QString& reason);
@@ -79,6 +87,7 @@ private:
     QVariant Shortcuts() const;
 
     QDBusConnection m_bus;
+    QDBusServiceWatcher m_portalWatcher;
     QTimer m_rebuild;
     bool m_kde = false;
     HotkeyHolders m_holders;

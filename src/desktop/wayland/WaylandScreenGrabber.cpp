@@ -10,7 +10,11 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -70,11 +74,18 @@ void WaylandScreenGrabber::ReleaseMemory(QImage& target) {
 void WaylandScreenGrabber::Look() {
     m_looking = true;
     m_kwinRefusal.clear();
-    if (WlrScreencopyGrabber::Probe()) {
-        Take(Way::Screencopy, std::make_unique<WlrScreencopyGrabber>());
-        return;
-    }
-    LookAtKWin();
+    // A compositor that does not answer is waited for for seconds: not on
+    // the window's thread. The probe uses a connection of its own.
+    auto works = std::make_shared<std::atomic<bool>>(false);
+    QThread* probe = QThread::create([works] { *works = WlrScreencopyGrabber::Probe(); });
+    connect(probe, &QThread::finished, probe, &QObject::deleteLater);
+    connect(probe, &QThread::finished, this, [this, works] {
+        if (*works)
+            Take(Way::Screencopy, std::make_unique<WlrScreencopyGrabber>());
+        else
+            LookAtKWin();
+    });
+    probe->start();
 }
 
 void WaylandScreenGrabber::LookAtKWin() {

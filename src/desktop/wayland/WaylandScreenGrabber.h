@@ -16,8 +16,9 @@ class KWinScreenShot2Grabber;
 // Reads the screen the first way this desktop allows, found once: the
 // wlroots screen copy (sway and its kin), KWin's ScreenShot2 where KWin
 // serves us, the desktop's Screenshot portal (GNOME and others). The look
-// starts with the event loop, or with the first grab if that comes sooner;
-// grabs asked for meanwhile wait for it and then go the way found. Where
+// starts with the event loop, or with the first grab if that comes sooner,
+// and never holds the event loop; grabs asked for meanwhile wait for it and
+// then go the way found. Where
 // there is no way, every grab fails with the same message, marked as lasting;
 // a new look is taken now and then, so a desktop that gains a way is used.
 class WaylandScreenGrabber final : public QObject, public ScreenGrabber {
