@@ -38,6 +38,13 @@ add_test(NAME tst_win32_program
         $<TARGET_FILE:snapvane>)
 set_tests_properties(tst_win32_program PROPERTIES LABELS wine-display RUN_SERIAL ON TIMEOUT 300)
 
+# The user's date and time formats, forced by the program at start.
+add_test(NAME tst_win32_program_formats
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/program-formats.sh ${SNAPVANE_WINE_TEST}
+        $<TARGET_FILE:snapvane>)
+set_tests_properties(tst_win32_program_formats PROPERTIES LABELS wine-display RUN_SERIAL ON
+    TIMEOUT 300)
+
 # The installer, which scripts/build-windows makes (cpack) before the tests
 # run; the test fails without it.
 set(SNAPVANE_INSTALLER ${CMAKE_BINARY_DIR}/Snapvane-${PROJECT_VERSION}-win64.exe)

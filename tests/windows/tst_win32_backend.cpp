@@ -122,22 +122,23 @@ void TestWin32Backend::runValueWrittenReadRemoved() {
 }
 
 void TestWin32Backend::localeFormatsForcedAndRestored() {
-    const Win32LocaleFormats::Formats before = Win32LocaleFormats::Read();
+    Win32LocaleFormats formats;
+    const LocaleFormats::Formats before = formats.Read();
     const QString dateBefore = SystemDate();
     const QString timeBefore = SystemTime();
     QVERIFY(!before.shortDate.isEmpty());
     QVERIFY(!before.time.isEmpty());
 
-    QVERIFY(Win32LocaleFormats::Set({QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")}));
-    const Win32LocaleFormats::Formats forced = Win32LocaleFormats::Read();
+    QVERIFY(formats.Set({QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")}));
+    const LocaleFormats::Formats forced = formats.Read();
     QCOMPARE(forced.shortDate, QStringLiteral("yyyy-MM-dd"));
     QCOMPARE(forced.time, QStringLiteral("HH:mm:ss"));
     // Every program of the session formats with them now.
     QCOMPARE(SystemDate(), QStringLiteral("2015-03-07"));
     QCOMPARE(SystemTime(), QStringLiteral("08:04:09"));
 
-    QVERIFY(Win32LocaleFormats::Set(before));
-    const Win32LocaleFormats::Formats restored = Win32LocaleFormats::Read();
+    QVERIFY(formats.Set(before));
+    const LocaleFormats::Formats restored = formats.Read();
     QCOMPARE(restored.shortDate, before.shortDate);
     QCOMPARE(restored.time, before.time);
     QCOMPARE(SystemDate(), dateBefore);
