@@ -1,7 +1,7 @@
 # The Windows program as an installer (NSIS, through CPack) and a zip of the
 # same files: the executable, the Qt and compiler runtime DLLs it loads and
 # the plugins it needs, nothing else. The uninstaller removes only what was
-# installed: the user's pictures and %APPDATA%\snapvane stay.
+# installed: the user's pictures and %APPDATA%\Snapvane stay.
 #   cpack -G NSIS (or ZIP) in the build folder; scripts/build-windows does it.
 set(_deps ${SNAPVANE_WINDOWS_DEPS})
 set(_gcc /usr/lib/gcc/x86_64-w64-mingw32/12-posix)

@@ -19,7 +19,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName(QStringLiteral("snapvane"));
     // The program ends when its main window closes, and only then.
     setQuitOnLastWindowClosed(false);
-    SetUserConfigFolder(UserConfigFolder());
+    LocateSettings();
     InstallFontSubstitutions();
     LoadQtTranslations();
     ApplyDarkTheme(*this);
@@ -45,6 +45,10 @@ void Application::LoadQtTranslations() {
     delete qt;
     std::fprintf(stderr, "snapvane: %s/qtbase_zh_CN.qm not found; Qt's dialogs stay in English\n",
                  folder.toLocal8Bit().constData());
+}
+
+void Application::LocateSettings() {
+    SetSettingsPlaces({ProgramSettingsFolder(), InstalledProgramRoots()});
 }
 
 void Application::PrepareEnvironment() {

@@ -1,11 +1,12 @@
 // The Win32 backend's parts that need no display: the Run value, the locale
-// formats, the user's folder and the file operations. (The working-set trim
+// formats, the settings folders and the file operations. (The working-set trim
 // is not here: Wine keeps the working set as it is, so no test could see it.)
 #include "common/FileStore.h"
 #include "desktop/UserFolders.h"
 #include "desktop/win32/Win32LocaleFormats.h"
 #include "desktop/win32/Win32RunKey.h"
 #include "desktop/win32/WinPaths.h"
+#include "settings/IniHelper.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -94,7 +95,7 @@ class TestWin32Backend : public QObject {
 private slots:
     void runValueWrittenReadRemoved();
     void localeFormatsForcedAndRestored();
-    void userFolderIsRoamingAppData();
+    void settingsFolders();
     void pictureReplacedAtomically();
     void savedFileKeepsAttributes();
     void staleUnfinishedFilesCleared();
@@ -145,10 +146,30 @@ void TestWin32Backend::localeFormatsForcedAndRestored() {
     QCOMPARE(SystemTime(), timeBefore);
 }
 
-void TestWin32Backend::userFolderIsRoamingAppData() {
-    const QString appData = qEnvironmentVariable("APPDATA");
+void TestWin32Backend::settingsFolders() {
+    const QString appData = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
     QVERIFY(!appData.isEmpty());
-    QCOMPARE(UserConfigFolder().toLower(), QDir::fromNativeSeparators(appData).toLower());
+    QCOMPARE(UserConfigFolder().toLower(), appData.toLower());
+    QCOMPARE(ProgramSettingsFolder(), UserConfigFolder() + QStringLiteral("/Snapvane"));
+
+    // Installed: the settings go to the user's folder, although Qt calls the
+    // program's folder writable (as it does on Windows for any folder
+    // without the read-only flag) and letter case differs.
+    const SettingsPlaces places{ProgramSettingsFolder(), InstalledProgramRoots()};
+    const QString installed =
+        QDir::fromNativeSeparators(qEnvironmentVariable("ProgramFiles")) + "/Common Files";
+    QVERIFY2(QFileInfo(installed).isDir() && QFileInfo(installed).isWritable(),
+             qPrintable(installed));
+    const QString inAppData = ProgramSettingsFolder() + QStringLiteral("/Config.ini");
+    QCOMPARE(ConfigFilePathIn(installed, places), inAppData);
+    QCOMPARE(ConfigFilePathIn(installed.toUpper(), places), inAppData);
+    QCOMPARE(
+        ConfigFilePathIn(QDir::fromNativeSeparators(qEnvironmentVariable("SystemRoot")), places),
+        inAppData);
+    // A folder of the user's own keeps them beside the executable.
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    QCOMPARE(ConfigFilePathIn(own.path(), places), own.path() + QStringLiteral("/Config.ini"));
 }
 
 void TestWin32Backend::pictureReplacedAtomically() {
