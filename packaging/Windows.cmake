@@ -15,6 +15,8 @@ install(FILES ${_deps}/plugins/platforms/qwindows.dll DESTINATION platforms)
 install(FILES ${_deps}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
 # The window's pictures include a JPEG.
 install(FILES ${_deps}/plugins/imageformats/qjpeg.dll DESTINATION imageformats)
+# Qt's own texts in Chinese, which the program loads from beside itself.
+install(FILES ${SNAPVANE_QT_ZH_CN} DESTINATION translations)
 
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_NAME Snapvane)

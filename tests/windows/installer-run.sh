@@ -24,6 +24,7 @@ wineserver -w
 program="$WINEPREFIX/drive_c/Program Files/Snapvane"
 [ -f "$program/snapvane.exe" ] || fail "nothing installed in $program"
 [ -f "$program/platforms/qwindows.dll" ] || fail "no platform plugin installed"
+[ -f "$program/translations/qtbase_zh_CN.qm" ] || fail "no Chinese texts for Qt installed"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/青禾快照/青禾快照.lnk"
 [ -f "$menu" ] || fail "no Start-menu entry"
 echo "installed"
@@ -35,7 +36,7 @@ settings=$("$wine" winepath -u "$appdata\\Snapvane" 2>/dev/null)
 mkdir -p "$settings" "$work/shots"
 printf '[Main]\r\nRootSavePath=Z:%s\\\r\nInterval=1\r\nSysAutorun=False\r\n' \
     "${work//\//\\}\\shots" >"$settings/Config.ini"
-"$wine" "C:\\Program Files\\Snapvane\\snapvane.exe" >/dev/null 2>&1 &
+"$wine" "C:\\Program Files\\Snapvane\\snapvane.exe" >/dev/null 2>"$work/program.err" &
 pid=$!
 count=0
 for _ in $(seq 120); do
@@ -49,6 +50,8 @@ done
 wait "$pid" || true
 pid=
 echo "pictures: $count"
+# It found Qt's Chinese texts beside itself.
+! grep -a 'qtbase_zh_CN' "$work/program.err" || fail "the installed program lacks Qt's Chinese texts"
 [ ! -e "$program/Config.ini" ] || fail "settings written beside the installed program"
 grep -q '^MarkPreText=' "$settings/Config.ini" || fail "the program did not write its settings"
 
