@@ -45,6 +45,13 @@ add_test(NAME tst_win32_program_formats
 set_tests_properties(tst_win32_program_formats PROPERTIES LABELS wine-display RUN_SERIAL ON
     TIMEOUT 300)
 
+# One instance per settings file, and the commands that reach it.
+add_test(NAME tst_win32_program_instance
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/program-instance.sh ${SNAPVANE_WINE_TEST}
+        $<TARGET_FILE:snapvane>)
+set_tests_properties(tst_win32_program_instance PROPERTIES LABELS wine-display RUN_SERIAL ON
+    TIMEOUT 300)
+
 # The installer, which scripts/build-windows makes (cpack) before the tests
 # run; the test fails without it.
 set(SNAPVANE_INSTALLER ${CMAKE_BINARY_DIR}/Snapvane-${PROJECT_VERSION}-win64.exe)
