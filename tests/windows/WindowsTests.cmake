@@ -52,6 +52,13 @@ add_test(NAME tst_win32_program_instance
 set_tests_properties(tst_win32_program_instance PROPERTIES LABELS wine-display RUN_SERIAL ON
     TIMEOUT 300)
 
+# A key pressed on the X server reaching the capture hotkey.
+add_test(NAME tst_win32_program_hotkey
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/program-hotkey.sh ${SNAPVANE_WINE_TEST}
+        $<TARGET_FILE:snapvane>)
+set_tests_properties(tst_win32_program_hotkey PROPERTIES LABELS wine-display RUN_SERIAL ON
+    TIMEOUT 300)
+
 # The installer, which scripts/build-windows makes (cpack) before the tests
 # run; the test fails without it.
 set(SNAPVANE_INSTALLER ${CMAKE_BINARY_DIR}/Snapvane-${PROJECT_VERSION}-win64.exe)
