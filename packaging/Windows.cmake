@@ -1,7 +1,7 @@
 # The Windows program as an installer (NSIS, through CPack) and a zip of the
 # same files: the executable, the Qt and compiler runtime DLLs it loads and
 # the plugins it needs, nothing else. The uninstaller removes only what was
-# installed: the user's pictures and %APPDATA%\snapvane stay.
+# installed: the user's pictures and %APPDATA%\Snapvane stay.
 #   cpack -G NSIS (or ZIP) in the build folder; scripts/build-windows does it.
 set(_deps ${SNAPVANE_WINDOWS_DEPS})
 set(_gcc /usr/lib/gcc/x86_64-w64-mingw32/12-posix)
@@ -15,6 +15,8 @@ install(FILES ${_deps}/plugins/platforms/qwindows.dll DESTINATION platforms)
 install(FILES ${_deps}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
 # The window's pictures include a JPEG.
 install(FILES ${_deps}/plugins/imageformats/qjpeg.dll DESTINATION imageformats)
+# Qt's own texts in Chinese, which the program loads from beside itself.
+install(FILES ${SNAPVANE_QT_ZH_CN} DESTINATION translations)
 
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_NAME Snapvane)

@@ -131,7 +131,8 @@ void tst_IniHelper::locationBesideExecutable() {
     SetConfigFilePathForTests(QString());
     // The test runs from its build folder, which is writable.
     QCOMPARE(ConfigFilePath(), QDir(QCoreApplication::applicationDirPath()).filePath("Config.ini"));
-    QCOMPARE(ConfigFilePathIn(m_dir.path(), "/srv/conf"), m_dir.path() + "/Config.ini");
+    QCOMPARE(ConfigFilePathIn(m_dir.path(), {"/srv/conf/snapvane", InstalledProgramRoots()}),
+             m_dir.path() + "/Config.ini");
 }
 
 void tst_IniHelper::locationInUserConfigFolder_data() {
@@ -155,16 +156,17 @@ void tst_IniHelper::locationInUserConfigFolder() {
     QFETCH(QByteArray, xdgConfigHome);
     QFETCH(QString, expected);
     EnvVar env("XDG_CONFIG_HOME", set, xdgConfigHome);
+    const SettingsPlaces places{ProgramSettingsFolder(), InstalledProgramRoots()};
     // Folders that cannot take a file: absent, and a file in place of a folder.
-    QCOMPARE(ConfigFilePathIn(m_dir.filePath("no-such-folder"), UserConfigFolder()), expected);
+    QCOMPARE(ConfigFilePathIn(m_dir.filePath("no-such-folder"), places), expected);
     const QString blocker = m_dir.filePath("blocker-file");
     WriteAll(blocker, "x");
-    QCOMPARE(ConfigFilePathIn(blocker, UserConfigFolder()), expected);
+    QCOMPARE(ConfigFilePathIn(blocker, places), expected);
     // An installed program's folder, even when root may write there.
-    QCOMPARE(ConfigFilePathIn("/usr/bin", UserConfigFolder()), expected);
-    QCOMPARE(ConfigFilePathIn("/usr/local/bin/", UserConfigFolder()), expected);
-    QCOMPARE(ConfigFilePathIn("/opt/snapvane", UserConfigFolder()), expected);
-    QVERIFY(!IsSystemProgramFolder("/usrlocal/bin"));
+    QCOMPARE(ConfigFilePathIn("/usr/bin", places), expected);
+    QCOMPARE(ConfigFilePathIn("/usr/local/bin/", places), expected);
+    QCOMPARE(ConfigFilePathIn("/opt/snapvane", places), expected);
+    QVERIFY(!IsSystemProgramFolder("/usrlocal/bin", places.programRoots));
 #endif
 }
 

@@ -1,7 +1,10 @@
 #include "capture/MarkFont.h"
 #include "capture/ShotBitmap.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <algorithm>
@@ -73,6 +76,8 @@ private slots:
     void setFrom();
     void substitutesDrawTheText_data();
     void substitutesDrawTheText();
+    void chineseTextHasGlyphs_data();
+    void chineseTextHasGlyphs();
     void textCoversItsExtent_data();
     void textCoversItsExtent();
     void extentWithoutPicture();
@@ -189,6 +194,30 @@ void TestMarkFont::substitutesDrawTheText() {
     QVERIFY(FindInk(named.image, 0xFFFFFF).pixels > 0);
     QCOMPARE(named.image, direct.image);
     QCOMPARE(named.TextExtent(text), direct.TextExtent(text));
+}
+
+void TestMarkFont::chineseTextHasGlyphs_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("window's face") << "Tahoma";
+    QTest::newRow("watermark's face") << "宋体";
+}
+
+// The program's Chinese texts find a face with their glyphs through the
+// substitutes and fallbacks: none is drawn as a box.
+void TestMarkFont::chineseTextHasGlyphs() {
+    QFETCH(QString, name);
+    const QString text = QStringLiteral("青禾快照保存根目录截屏成功");
+    QTextLayout layout(text, Mark(name, 12, 0).ToQFont());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    qsizetype glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 index : run.glyphIndexes())
+            QVERIFY2(index != 0, qPrintable(run.rawFont().familyName()));
+        glyphs += run.glyphIndexes().size();
+    }
+    QCOMPARE(glyphs, text.size());
 }
 
 void TestMarkFont::textCoversItsExtent_data() {

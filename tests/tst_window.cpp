@@ -84,6 +84,8 @@ private slots:
     void clockShowsDateAndTime();
     void longMessageShowsItsBeginning();
     void autorunFollowsTheBox();
+    void userFormatsForcedAtStart_data();
+    void userFormatsForcedAtStart();
     void memoryTrimEveryTenthTick();
     void closingEndsEverything();
 };
@@ -654,6 +656,60 @@ void TestWindow::autorunFollowsTheBox() {
     fx2.WriteConfig({QStringLiteral("SysAutorun=False")});
     auto w2 = fx2.MakeWindow();
     QCOMPARE(fx2.fakes.autorun->writes + fx2.fakes.autorun->removes, 0);
+}
+
+void TestWindow::userFormatsForcedAtStart_data() {
+    QTest::addColumn<QString>("shortDate");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<bool>("setExpected");
+    QTest::newRow("both differ") << "M/d/yyyy"
+                                 << "h:mm:ss tt" << false << true;
+    QTest::newRow("only the time differs") << "yyyy-MM-dd"
+                                           << "H:mm:ss" << false << true;
+    QTest::newRow("letter case counts") << "yyyy-mm-dd"
+                                        << "HH:mm:ss" << false << true;
+    QTest::newRow("already forced") << "yyyy-MM-dd"
+                                    << "HH:mm:ss" << false << false;
+    QTest::newRow("refused") << "d.M.yyyy"
+                             << "H.mm.ss" << true << true;
+}
+
+void TestWindow::userFormatsForcedAtStart() {
+    QFETCH(QString, shortDate);
+    QFETCH(QString, time);
+    QFETCH(bool, refuse);
+    QFETCH(bool, setExpected);
+    WindowFixture fx;
+    fx.userFormats.user = {shortDate, time};
+    fx.userFormats.refuse = refuse;
+    auto w = fx.MakeWindow();
+
+    // Both are set together, once, whichever differed.
+    QCOMPARE(fx.fakes.formats->sets.size(), setExpected ? 1 : 0);
+    if (setExpected) {
+        QCOMPARE(fx.fakes.formats->sets.at(0).shortDate, QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(fx.fakes.formats->sets.at(0).time, QStringLiteral("HH:mm:ss"));
+    }
+    // The program's own settings are what the user's are now.
+    const FormatSettings& fs = w->Formats();
+    w->tmrTimeTimer();
+    if (refuse) {
+        QCOMPARE(fs.shortDateFormat, shortDate);
+        QCOMPARE(fs.timeSeparator, QLatin1Char('.'));
+        // The start-up's conversion of the no-shot stamp needs the forced forms.
+        QVERIFY2(fx.errors.contains(
+                     QStringLiteral("''1990-01-01 00:00:00'' is not a valid date and time")),
+                 qPrintable(fx.errors.join('\n')));
+        QCOMPARE(w->statusPanel0->text(), QStringLiteral("时间: 2015-12-22 09.05.03"));
+    } else {
+        QCOMPARE(fs.shortDateFormat, QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(fs.longTimeFormat, QStringLiteral("HH:mm:ss"));
+        QCOMPARE(fs.dateSeparator, QLatin1Char('-'));
+        QCOMPARE(fs.timeSeparator, QLatin1Char(':'));
+        QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+        QCOMPARE(w->statusPanel0->text(), QStringLiteral("时间: 2015-12-22 09:05:03"));
+    }
 }
 
 void TestWindow::memoryTrimEveryTenthTick() {

@@ -19,7 +19,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName(QStringLiteral("snapvane"));
     // The program ends when its main window closes, and only then.
     setQuitOnLastWindowClosed(false);
-    SetUserConfigFolder(UserConfigFolder());
+    LocateSettings();
     InstallFontSubstitutions();
     LoadQtTranslations();
     ApplyDarkTheme(*this);
@@ -36,15 +36,24 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 void Application::LoadQtTranslations() {
     // The window speaks Chinese, so Qt's own texts (the standard dialogs,
     // button boxes, the edits' context menu) do too, whatever the locale.
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // A program that carries its own Qt (Windows) has them beside itself.
+    const QStringList folders{applicationDirPath() + QStringLiteral("/translations"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
     auto* qt = new QTranslator(this);
-    if (qt->load(QStringLiteral("qtbase_zh_CN"), folder)) {
-        installTranslator(qt);
-        return;
+    for (const QString& folder : folders) {
+        if (qt->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+            installTranslator(qt);
+            return;
+        }
     }
     delete qt;
-    std::fprintf(stderr, "snapvane: %s/qtbase_zh_CN.qm not found; Qt's dialogs stay in English\n",
-                 folder.toLocal8Bit().constData());
+    std::fprintf(stderr,
+                 "snapvane: qtbase_zh_CN.qm not found in %s; Qt's dialogs stay in English\n",
+                 folders.join(QStringLiteral(", ")).toLocal8Bit().constData());
+}
+
+void Application::LocateSettings() {
+    SetSettingsPlaces({ProgramSettingsFolder(), InstalledProgramRoots()});
 }
 
 void Application::PrepareEnvironment() {

@@ -11,6 +11,9 @@ public:
     Application(int& argc, char** argv);
     // Settings that must be in place before the application object exists.
     static void PrepareEnvironment();
+    // Where the settings file lies for this executable; the command-line
+    // commands, which make no application object, need it too.
+    static void LocateSettings();
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/Application.h"
 #include "app/ufrmMain.h"
 #include "settings/IniHelper.h"
 
@@ -47,6 +48,7 @@ int RunCommandLine(StartMode mode, int argc, char** argv) {
     }
     // No window and no display: the settings file's location is all it needs.
     QCoreApplication app(argc, argv);
+    Application::LocateSettings();
     const auto channel = CreateInstanceChannel(ConfigFilePath());
     return Report(channel->Send(mode == StartMode::Shot ? InstanceChannel::Command::Shot
                                                         : InstanceChannel::Command::Toggle));

@@ -1,6 +1,7 @@
 #include "app/ufrmMain.h"
 
 #include "app/ErrorGuard.h"
+#include "desktop/ProcessLocaleFormats.h"
 #include "settings/IniHelper.h"
 #include "ui/DialogProvider.h"
 #include "ui/ImageLabel.h"
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -23,24 +23,6 @@
 #include <QTimer>
 
 namespace {
-
-// The user's short date and time formats as the system locale gives them;
-// start-up compares them with the forms the program relies on.
-FormatSettings SystemFormats() {
-    const QLocale locale = QLocale::system();
-    FormatSettings fs;
-    fs.shortDateFormat = locale.dateFormat(QLocale::ShortFormat);
-    fs.longTimeFormat = locale.timeFormat(QLocale::LongFormat);
-    auto firstSeparator = [](const QString& fmt, QChar fallback) {
-        for (QChar c : fmt)
-            if (!c.isLetter() && !c.isSpace())
-                return c;
-        return fallback;
-    };
-    fs.dateSeparator = firstSeparator(fs.shortDateFormat, QLatin1Char('/'));
-    fs.timeSeparator = firstSeparator(locale.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
-    return fs;
-}
 
 // Whether an edit would insert the key's text, by the rule QLineEdit itself
 // follows: printable text typed without Ctrl (AltGr, reported as Ctrl+Alt on
@@ -63,8 +45,12 @@ bool InsertsText(const QKeyEvent& key) {
 
 TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
     : m_platform(std::move(platform)),
-      m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<QtDialogProvider>()),
-      m_formats(SystemFormats()) {
+      m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<QtDialogProvider>()) {
+    if (!m_platform.formats)
+        m_platform.formats = std::make_unique<ProcessLocaleFormats>();
+    // The user's formats until start-up has forced them.
+    const LocaleFormats::Formats user = m_platform.formats->Read();
+    m_formats = FormatSettingsFor(user.shortDate, user.time);
     BuildLayout();
     ConnectHandlers();
     RunGuarded([this] { FormCreate(); });

@@ -196,6 +196,21 @@ QDateTime StrToDateTime(const QString& text, const FormatSettings& fs) {
     return QDateTime(date, time);
 }
 
+FormatSettings FormatSettingsFor(const QString& shortDate, const QString& time) {
+    auto firstSeparator = [](const QString& fmt, QChar fallback) {
+        for (QChar c : fmt)
+            if (!c.isLetter() && !c.isSpace())
+                return c;
+        return fallback;
+    };
+    FormatSettings fs;
+    fs.shortDateFormat = shortDate;
+    fs.longTimeFormat = time;
+    fs.dateSeparator = firstSeparator(shortDate, fs.dateSeparator);
+    fs.timeSeparator = firstSeparator(time, fs.timeSeparator);
+    return fs;
+}
+
 QDateTime ShotTimeSentinel(const FormatSettings& fs) {
     return StrToDateTime(QStringLiteral("1990-01-01 00:00:00"), fs);
 }

@@ -11,6 +11,11 @@ struct FormatSettings {
     QString longTimeFormat = QStringLiteral("HH:mm:ss");
 };
 
+// The settings that follow a short date and a time format: the formats
+// themselves and, as separators, the first character of each that is neither
+// a letter nor a blank ("-" and ":" when there is none).
+FormatSettings FormatSettingsFor(const QString& shortDate, const QString& time);
+
 // Formats a date-time by pattern, left to right:
 //   yyyy          four-digit year
 //   M, MM         month without / with leading zero

@@ -2,6 +2,7 @@
 
 #include "desktop/AutorunEntry.h"
 #include "desktop/HotkeyService.h"
+#include "desktop/LocaleFormats.h"
 #include "desktop/ScreenGrabber.h"
 #include "desktop/ShellOpener.h"
 
@@ -13,6 +14,8 @@ struct Platform {
     std::unique_ptr<HotkeyService> hotkeys;
     std::unique_ptr<AutorunEntry> autorun;
     std::unique_ptr<ShellOpener> shell;
+    // Null: the program keeps its formats to itself.
+    std::unique_ptr<LocaleFormats> formats;
 };
 
 // The backend for the desktop the program runs on, chosen at run time. Call

@@ -17,9 +17,9 @@ QString& testPath() {
     return path;
 }
 
-QString& userConfigFolder() {
-    static QString folder;
-    return folder;
+SettingsPlaces& settingsPlaces() {
+    static SettingsPlaces places;
+    return places;
 }
 
 // Errors of any kind while the file is made or used turn into the
@@ -34,39 +34,44 @@ template <typename T, typename F> T orFailure(T failure, F&& operation) {
 
 } // namespace
 
-bool IsSystemProgramFolder(const QString& appDir) {
+bool IsSystemProgramFolder(const QString& appDir, const QStringList& roots) {
+    // Windows' file names ignore case; on Linux no real folder differs from
+    // a root only in case.
     const QString path = QDir::cleanPath(QFileInfo(appDir).absoluteFilePath());
-    for (const char* root : {"/usr", "/opt", "/bin", "/sbin", "/app", "/snap"}) {
-        const QString r = QLatin1String(root);
-        if (path == r || path.startsWith(r + QLatin1Char('/')))
+    for (const QString& root : roots) {
+        const QString r = QDir::cleanPath(root);
+        if (path.compare(r, Qt::CaseInsensitive) == 0 ||
+            path.startsWith(r + QLatin1Char('/'), Qt::CaseInsensitive))
             return true;
     }
     return false;
 }
 
-QString ConfigFilePathIn(const QString& appDir, const QString& userConfigFolder) {
+QString ConfigFilePathIn(const QString& appDir, const SettingsPlaces& places) {
     // QFileInfo::isWritable() asks the system (access W_OK), so a read-only
     // mount counts as not writable as well. An installed program keeps its
-    // settings with the user even when root could write beside it.
+    // settings with the user even when it could write beside itself (root,
+    // or Windows, where Qt looks only at the folder's read-only flag).
     const QFileInfo dir(appDir);
-    if (dir.isDir() && dir.isWritable() && !IsSystemProgramFolder(appDir))
+    if (dir.isDir() && dir.isWritable() && !IsSystemProgramFolder(appDir, places.programRoots))
         return QDir(appDir).filePath(QStringLiteral("Config.ini"));
-    return userConfigFolder + QStringLiteral("/snapvane/Config.ini");
+    return places.userFolder + QStringLiteral("/Config.ini");
 }
 
 QString ConfigFilePath() {
     if (!testPath().isEmpty())
         return testPath();
     // Qt's own idea of the folder serves until the platform layer said it.
-    const QString folder =
-        userConfigFolder().isEmpty()
-            ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            : userConfigFolder();
-    return ConfigFilePathIn(QCoreApplication::applicationDirPath(), folder);
+    SettingsPlaces places = settingsPlaces();
+    if (places.userFolder.isEmpty())
+        places.userFolder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/snapvane");
+    return ConfigFilePathIn(QCoreApplication::applicationDirPath(), places);
 }
 
-void SetUserConfigFolder(const QString& folder) {
-    userConfigFolder() = folder;
+void SetSettingsPlaces(const SettingsPlaces& places) {
+    settingsPlaces() = places;
 }
 
 void SetConfigFilePathForTests(const QString& path) {

@@ -110,6 +110,14 @@ bool FakeAutorun::Remove(const QString& name) {
     return entries.remove(name) > 0;
 }
 
+bool FakeLocaleFormats::Set(const Formats& formats) {
+    sets << formats;
+    if (refuse)
+        return false;
+    user = formats;
+    return true;
+}
+
 std::optional<TColor> FakeDialogs::PickColor(QWidget*, TColor) {
     if (colors.empty())
         return std::nullopt;
@@ -176,11 +184,14 @@ std::unique_ptr<TfrmMain> WindowFixture::MakeWindow() {
     auto autorun = std::make_unique<FakeAutorun>();
     auto shell = std::make_unique<FakeShell>();
     auto dialogs = std::make_unique<FakeDialogs>();
-    fakes = {grabber.get(), hotkeys.get(), autorun.get(), shell.get(), dialogs.get()};
+    auto formats = std::make_unique<FakeLocaleFormats>(userFormats);
+    fakes = {grabber.get(), hotkeys.get(), autorun.get(),
+             shell.get(),   dialogs.get(), formats.get()};
     p.grabber = std::move(grabber);
     p.hotkeys = std::move(hotkeys);
     p.autorun = std::move(autorun);
     p.shell = std::move(shell);
+    p.formats = std::move(formats);
     return std::make_unique<TfrmMain>(std::move(p), std::move(dialogs));
 }
 

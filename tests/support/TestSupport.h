@@ -100,6 +100,17 @@ public:
     bool Remove(const QString& name) override;
 };
 
+// The user's formats as a system with shared per-user settings keeps them;
+// a refusing system leaves them as they are.
+class FakeLocaleFormats final : public LocaleFormats {
+public:
+    Formats user{QStringLiteral("d/M/yyyy"), QStringLiteral("h:mm:ss")};
+    bool refuse = false;
+    QList<Formats> sets; // every Set, refused or not
+    Formats Read() override { return user; }
+    bool Set(const Formats& formats) override;
+};
+
 class FakeShell final : public ShellOpener {
 public:
     QStringList opened;
@@ -127,6 +138,7 @@ struct FakePlatform {
     FakeAutorun* autorun = nullptr;
     FakeShell* shell = nullptr;
     FakeDialogs* dialogs = nullptr;
+    FakeLocaleFormats* formats = nullptr;
 };
 
 // A temporary folder for "Config.ini" and pictures, a clock fixed at `now`
@@ -147,6 +159,8 @@ public:
     // A window built on fakes; FormCreate has run when it returns.
     std::unique_ptr<TfrmMain> MakeWindow();
     FakePlatform fakes;
+    // What the fake formats hold and do when the window is made.
+    FakeLocaleFormats userFormats;
 
     QDateTime now;
     QStringList errors; // messages the error box would have shown

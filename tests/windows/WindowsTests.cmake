@@ -38,6 +38,27 @@ add_test(NAME tst_win32_program
         $<TARGET_FILE:snapvane>)
 set_tests_properties(tst_win32_program PROPERTIES LABELS wine-display RUN_SERIAL ON TIMEOUT 300)
 
+# The user's date and time formats, forced by the program at start.
+add_test(NAME tst_win32_program_formats
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/program-formats.sh ${SNAPVANE_WINE_TEST}
+        $<TARGET_FILE:snapvane>)
+set_tests_properties(tst_win32_program_formats PROPERTIES LABELS wine-display RUN_SERIAL ON
+    TIMEOUT 300)
+
+# One instance per settings file, and the commands that reach it.
+add_test(NAME tst_win32_program_instance
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/program-instance.sh ${SNAPVANE_WINE_TEST}
+        $<TARGET_FILE:snapvane>)
+set_tests_properties(tst_win32_program_instance PROPERTIES LABELS wine-display RUN_SERIAL ON
+    TIMEOUT 300)
+
+# A key pressed on the X server reaching the capture hotkey.
+add_test(NAME tst_win32_program_hotkey
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/program-hotkey.sh ${SNAPVANE_WINE_TEST}
+        $<TARGET_FILE:snapvane>)
+set_tests_properties(tst_win32_program_hotkey PROPERTIES LABELS wine-display RUN_SERIAL ON
+    TIMEOUT 300)
+
 # The installer, which scripts/build-windows makes (cpack) before the tests
 # run; the test fails without it.
 set(SNAPVANE_INSTALLER ${CMAKE_BINARY_DIR}/Snapvane-${PROJECT_VERSION}-win64.exe)

@@ -1,11 +1,12 @@
 // The Win32 backend's parts that need no display: the Run value, the locale
-// formats, the user's folder and the file operations. (The working-set trim
+// formats, the settings folders and the file operations. (The working-set trim
 // is not here: Wine keeps the working set as it is, so no test could see it.)
 #include "common/FileStore.h"
 #include "desktop/UserFolders.h"
 #include "desktop/win32/Win32LocaleFormats.h"
 #include "desktop/win32/Win32RunKey.h"
 #include "desktop/win32/WinPaths.h"
+#include "settings/IniHelper.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -94,7 +95,7 @@ class TestWin32Backend : public QObject {
 private slots:
     void runValueWrittenReadRemoved();
     void localeFormatsForcedAndRestored();
-    void userFolderIsRoamingAppData();
+    void settingsFolders();
     void pictureReplacedAtomically();
     void savedFileKeepsAttributes();
     void staleUnfinishedFilesCleared();
@@ -122,32 +123,53 @@ void TestWin32Backend::runValueWrittenReadRemoved() {
 }
 
 void TestWin32Backend::localeFormatsForcedAndRestored() {
-    const Win32LocaleFormats::Formats before = Win32LocaleFormats::Read();
+    Win32LocaleFormats formats;
+    const LocaleFormats::Formats before = formats.Read();
     const QString dateBefore = SystemDate();
     const QString timeBefore = SystemTime();
     QVERIFY(!before.shortDate.isEmpty());
     QVERIFY(!before.time.isEmpty());
 
-    QVERIFY(Win32LocaleFormats::Set({QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")}));
-    const Win32LocaleFormats::Formats forced = Win32LocaleFormats::Read();
+    QVERIFY(formats.Set({QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")}));
+    const LocaleFormats::Formats forced = formats.Read();
     QCOMPARE(forced.shortDate, QStringLiteral("yyyy-MM-dd"));
     QCOMPARE(forced.time, QStringLiteral("HH:mm:ss"));
     // Every program of the session formats with them now.
     QCOMPARE(SystemDate(), QStringLiteral("2015-03-07"));
     QCOMPARE(SystemTime(), QStringLiteral("08:04:09"));
 
-    QVERIFY(Win32LocaleFormats::Set(before));
-    const Win32LocaleFormats::Formats restored = Win32LocaleFormats::Read();
+    QVERIFY(formats.Set(before));
+    const LocaleFormats::Formats restored = formats.Read();
     QCOMPARE(restored.shortDate, before.shortDate);
     QCOMPARE(restored.time, before.time);
     QCOMPARE(SystemDate(), dateBefore);
     QCOMPARE(SystemTime(), timeBefore);
 }
 
-void TestWin32Backend::userFolderIsRoamingAppData() {
-    const QString appData = qEnvironmentVariable("APPDATA");
+void TestWin32Backend::settingsFolders() {
+    const QString appData = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
     QVERIFY(!appData.isEmpty());
-    QCOMPARE(UserConfigFolder().toLower(), QDir::fromNativeSeparators(appData).toLower());
+    QCOMPARE(UserConfigFolder().toLower(), appData.toLower());
+    QCOMPARE(ProgramSettingsFolder(), UserConfigFolder() + QStringLiteral("/Snapvane"));
+
+    // Installed: the settings go to the user's folder, although Qt calls the
+    // program's folder writable (as it does on Windows for any folder
+    // without the read-only flag) and letter case differs.
+    const SettingsPlaces places{ProgramSettingsFolder(), InstalledProgramRoots()};
+    const QString installed =
+        QDir::fromNativeSeparators(qEnvironmentVariable("ProgramFiles")) + "/Common Files";
+    QVERIFY2(QFileInfo(installed).isDir() && QFileInfo(installed).isWritable(),
+             qPrintable(installed));
+    const QString inAppData = ProgramSettingsFolder() + QStringLiteral("/Config.ini");
+    QCOMPARE(ConfigFilePathIn(installed, places), inAppData);
+    QCOMPARE(ConfigFilePathIn(installed.toUpper(), places), inAppData);
+    QCOMPARE(
+        ConfigFilePathIn(QDir::fromNativeSeparators(qEnvironmentVariable("SystemRoot")), places),
+        inAppData);
+    // A folder of the user's own keeps them beside the executable.
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    QCOMPARE(ConfigFilePathIn(own.path(), places), own.path() + QStringLiteral("/Config.ini"));
 }
 
 void TestWin32Backend::pictureReplacedAtomically() {

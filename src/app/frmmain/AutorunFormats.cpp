@@ -27,15 +27,17 @@ void TfrmMain::ckbSysAutorunClick() {
 }
 
 void TfrmMain::ReadLocaleFormats() {
-    FLocaleDateFmt = m_formats.shortDateFormat;
-    FLocaleTimeFmt = m_formats.longTimeFormat;
+    const LocaleFormats::Formats user = m_platform.formats->Read();
+    FLocaleDateFmt = user.shortDate;
+    FLocaleTimeFmt = user.time;
 }
 
 void TfrmMain::SetLocaleFormats() {
-    // Linux has no shared per-user format settings to force: the program's
-    // own settings take the forms its texts rely on, and other programs are
-    // left alone.
-    m_formats = FormatSettings{};
+    // A refusal goes unnoticed here: the program then keeps the user's
+    // formats, and the conversions that need the forced ones say so.
+    m_platform.formats->Set({QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")});
+    const LocaleFormats::Formats now = m_platform.formats->Read();
+    m_formats = FormatSettingsFor(now.shortDate, now.time);
 }
 
 void TfrmMain::tmrClearMemoryTimer() {

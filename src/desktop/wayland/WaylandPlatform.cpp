@@ -1,5 +1,6 @@
 #include "desktop/wayland/WaylandPlatform.h"
 
+#include "desktop/ProcessLocaleFormats.h"
 #include "desktop/wayland/GlobalShortcutsPortal.h"
 #include "desktop/wayland/WaylandScreenGrabber.h"
 #include "desktop/xdg/XdgAutorunEntry.h"
@@ -11,5 +12,6 @@ Platform CreateWaylandPlatform() {
     p.hotkeys = std::make_unique<GlobalShortcutsPortal>();
     p.autorun = std::make_unique<XdgAutorunEntry>();
     p.shell = std::make_unique<XdgShellOpener>();
+    p.formats = std::make_unique<ProcessLocaleFormats>();
     return p;
 }

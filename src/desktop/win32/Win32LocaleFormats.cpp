@@ -16,7 +16,7 @@ bool Put(LCTYPE type, const QString& value) {
 
 } // namespace
 
-Win32LocaleFormats::Formats Win32LocaleFormats::Read() {
+LocaleFormats::Formats Win32LocaleFormats::Read() {
     return {Get(LOCALE_SSHORTDATE), Get(LOCALE_STIMEFORMAT)};
 }
 

@@ -3,6 +3,7 @@
 #include "desktop/Platform.h"
 
 #include "desktop/win32/Win32HotkeyService.h"
+#include "desktop/win32/Win32LocaleFormats.h"
 #include "desktop/win32/Win32RunKey.h"
 #include "desktop/win32/Win32ScreenGrabber.h"
 #include "desktop/win32/Win32ShellOpener.h"
@@ -13,5 +14,6 @@ Platform CreatePlatform() {
     platform.hotkeys = std::make_unique<Win32HotkeyService>();
     platform.autorun = std::make_unique<Win32RunKey>();
     platform.shell = std::make_unique<Win32ShellOpener>();
+    platform.formats = std::make_unique<Win32LocaleFormats>();
     return platform;
 }

@@ -1,5 +1,6 @@
 #include "desktop/x11/X11Platform.h"
 
+#include "desktop/ProcessLocaleFormats.h"
 #include "desktop/x11/X11Connection.h"
 #include "desktop/x11/X11HotkeyService.h"
 #include "desktop/x11/X11ScreenGrabber.h"
@@ -22,5 +23,6 @@ Platform CreateX11Platform() {
     p.hotkeys = std::make_unique<X11HotkeyService>();
     p.autorun = std::make_unique<XdgAutorunEntry>();
     p.shell = std::make_unique<XdgShellOpener>();
+    p.formats = std::make_unique<ProcessLocaleFormats>();
     return p;
 }

@@ -9,3 +9,12 @@ QString UserConfigFolder() {
         return xdg;
     return QDir::homePath() + QStringLiteral("/.config");
 }
+
+QString ProgramSettingsFolder() {
+    return UserConfigFolder() + QStringLiteral("/snapvane");
+}
+
+QStringList InstalledProgramRoots() {
+    return {QStringLiteral("/usr"),  QStringLiteral("/opt"), QStringLiteral("/bin"),
+            QStringLiteral("/sbin"), QStringLiteral("/app"), QStringLiteral("/snap")};
+}
