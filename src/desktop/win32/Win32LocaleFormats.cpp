@@ -23,9 +23,11 @@ LocaleFormats::Formats Win32LocaleFormats::Read() {
 bool Win32LocaleFormats::Set(const Formats& formats) {
     const bool date = Put(LOCALE_SSHORTDATE, formats.shortDate);
     const bool time = Put(LOCALE_STIMEFORMAT, formats.time);
-    // A window that does not answer holds up the rest no longer than this.
+    // Named "intl", as Windows itself names a change of the regional
+    // settings, so that other programs know to read their formats again. A
+    // window that does not answer holds up the rest no longer than 10 ms.
     DWORD_PTR result = 0;
     SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"),
-                        SMTO_ABORTIFHUNG, 100, &result);
+                        SMTO_ABORTIFHUNG, 10, &result);
     return date && time;
 }
