@@ -21,6 +21,20 @@ namespace {
 // A portal service started by this very call may take a while to come up.
 constexpr int kPortalLookTimeoutMs = 20000;
 
+// Asks whether the screen copy works, on a thread of its own. (Not through
+// QThread::create, whose std::future ties the program to the dynamic
+// loader's own library.)
+class ProbeThread final : public QThread {
+public:
+    explicit ProbeThread(std::shared_ptr<std::atomic<bool>> works) : m_works(std::move(works)) {}
+
+protected:
+    void run() override { *m_works = WlrScreencopyGrabber::Probe(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_works;
+};
+
 } // namespace
 
 WaylandScreenGrabber::WaylandScreenGrabber(QDBusConnection bus, QObject* parent)
@@ -77,7 +91,7 @@ void WaylandScreenGrabber::Look() {
     // A compositor that does not answer is waited for for seconds: not on
     // the window's thread. The probe uses a connection of its own.
     auto works = std::make_shared<std::atomic<bool>>(false);
-    QThread* probe = QThread::create([works] { *works = WlrScreencopyGrabber::Probe(); });
+    QThread* probe = new ProbeThread(works);
     connect(probe, &QThread::finished, probe, &QObject::deleteLater);
     connect(probe, &QThread::finished, this, [this, works] {
         if (*works)
