@@ -10,10 +10,18 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 namespace {
+
+// The clock the compositor stamps its frames with.
+qint64 MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 QString Failure(const QString& detail) {
     return QStringLiteral("截取屏幕失败: %1").arg(detail);
@@ -63,6 +71,7 @@ struct WlrScreencopyGrabber::Frame {
     bool described = false;   // every buffer offer has arrived
     bool finished = false;    // ready or failed
     bool failed = false;
+    qint64 shownNs = -1; // when the copied frame went on screen, by the compositor
     bool yInvert = false;
     bool shmOffered = false;
     uint32_t format = 0;
@@ -96,8 +105,12 @@ struct WlrScreencopyGrabber::Frame {
     static void OnFlags(void* data, zwlr_screencopy_frame_v1*, uint32_t flags) {
         static_cast<Frame*>(data)->yInvert = flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT;
     }
-    static void OnReady(void* data, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {
-        static_cast<Frame*>(data)->finished = true;
+    static void OnReady(void* data, zwlr_screencopy_frame_v1*, uint32_t secondsHigh,
+                        uint32_t secondsLow, uint32_t nanoseconds) {
+        auto* self = static_cast<Frame*>(data);
+        self->finished = true;
+        self->shownNs =
+            qint64((quint64(secondsHigh) << 32) | secondsLow) * 1000000000 + qint64(nanoseconds);
     }
     static void OnFailed(void* data, zwlr_screencopy_frame_v1*) {
         auto* self = static_cast<Frame*>(data);
@@ -398,13 +411,18 @@ QString WlrScreencopyGrabber::Collect(Frame& frame, QImage& target) {
 }
 
 QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer) {
+    const qint64 askedNs = MonotonicNs();
     std::unique_ptr<Frame> frame = std::move(m_prepared);
-    // A request older than one refresh period may hold a frame the screen
-    // no longer shows; one for the other pointer choice is no use either.
-    // Dropped, it is cancelled before the compositor writes anything more.
-    if (frame && (m_preparedPointer != includePointer || wl_display_get_error(m_display) != 0 ||
-                  m_preparedAt.nsecsElapsed() / 1000 > PeriodUs()))
+    if (frame && (m_preparedPointer != includePointer || wl_display_get_error(m_display) != 0))
         frame.reset();
+    if (frame) {
+        // The early request's frame comes no later than a new request's.
+        const QString error = WaitFor(frame->finished);
+        if (!error.isEmpty())
+            return error;
+        if (frame->failed || !ShowsMoment(*frame, m_preparedNs, askedNs))
+            frame.reset();
+    }
     if (!frame) {
         frame = std::make_unique<Frame>();
         const QString error = Request(*frame, includePointer);
@@ -412,6 +430,22 @@ QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer) {
             return error;
     }
     return Collect(*frame, target);
+}
+
+bool WlrScreencopyGrabber::ShowsMoment(const Frame& frame, qint64 requestedNs, qint64 momentNs) {
+    const qint64 periodNs = PeriodUs() * 1000;
+    if (periodNs <= 0)
+        return false;
+    // Frames go on screen one refresh period apart, give or take the time
+    // the compositor takes to draw each: one shown less than three quarters
+    // of a period before the moment is the one on screen at that moment. The
+    // compositor's stamp says when it was shown; where the stamp cannot be
+    // right (before the request, or in the future) the request's own time,
+    // which comes before the frame, stands in for it.
+    qint64 shownNs = requestedNs;
+    if (frame.shownNs >= requestedNs && frame.shownNs <= MonotonicNs())
+        shownNs = frame.shownNs;
+    return shownNs > momentNs - periodNs * 3 / 4;
 }
 
 qint64 WlrScreencopyGrabber::PeriodUs() {
@@ -424,8 +458,8 @@ qint64 WlrScreencopyGrabber::PeriodUs() {
 int WlrScreencopyGrabber::PrepareLeadMs() {
     if (!Connect().isEmpty())
         return 0;
-    // Three quarters of a period ahead: the frame is mostly there when the
-    // grab comes, and a late timer still leaves the request young enough.
+    // As far ahead as a frame may be shown and still be the screen of the
+    // grab's moment (see ShowsMoment): it is mostly there when the grab comes.
     return int(PeriodUs() * 3 / 4 / 1000);
 }
 
@@ -437,7 +471,7 @@ void WlrScreencopyGrabber::Prepare(bool includePointer) {
         return;
     m_prepared = std::move(frame);
     m_preparedPointer = includePointer;
-    m_preparedAt.start();
+    m_preparedNs = MonotonicNs();
 }
 
 void WlrScreencopyGrabber::Grab(QImage& target, bool includePointer, Done done) {

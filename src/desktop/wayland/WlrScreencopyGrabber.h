@@ -2,7 +2,6 @@
 
 #include "desktop/ScreenGrabber.h"
 
-#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -22,10 +21,10 @@ struct zwlr_screencopy_manager_v1;
 // Grab returns. Primary is the output at 0,0, else the first one announced.
 //
 // The compositor copies at its next frame, up to one refresh period after
-// the request. A scheduled grab is asked for ahead (Prepare): a request made
-// less than one period before the grab gets the frame the screen shows at
-// the moment of the grab, since no newer frame can come in between, and it
-// is usually there already when the grab is asked for.
+// the request. A scheduled grab is asked for ahead (Prepare): a frame shown
+// less than one period before the grab is the one the screen shows at the
+// moment of the grab, since no newer frame can come in between, and it is
+// usually there already when the grab is asked for.
 class WlrScreencopyGrabber final : public ScreenGrabber {
 public:
     // How long a silent compositor is waited for.
@@ -61,6 +60,9 @@ private:
     QString Collect(Frame& frame, QImage& target);
     // The primary output's refresh period in microseconds; 0 when unknown.
     qint64 PeriodUs();
+    // Whether `frame`, asked for at `requestedNs`, shows the screen as it is
+    // at `momentNs` (CLOCK_MONOTONIC).
+    bool ShowsMoment(const Frame& frame, qint64 requestedNs, qint64 momentNs);
     QString EnsureBuffer(const Frame& frame);
     void DropBuffer();
     void Disconnect();
@@ -80,5 +82,5 @@ private:
     // A request made ahead by Prepare, and when and for what it was made.
     std::unique_ptr<Frame> m_prepared;
     bool m_preparedPointer = false;
-    QElapsedTimer m_preparedAt;
+    qint64 m_preparedNs = 0;
 };
