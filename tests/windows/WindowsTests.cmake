@@ -32,6 +32,9 @@ snapvane_win32_test(tst_win32_grab DISPLAY LIBS snapvane_desktop_win32 snapvane_
     Qt6::Gui)
 target_sources(tst_win32_grab PRIVATE support/PatternWindow.cpp)
 
+# A folder opened in the file manager (Wine's explorer draws on the X server).
+snapvane_win32_test(tst_win32_shell DISPLAY LIBS snapvane_desktop_win32)
+
 # The program itself: scheduled pictures under their names, and the end.
 add_test(NAME tst_win32_program
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/program-run.sh ${SNAPVANE_WINE_TEST}
