@@ -51,25 +51,10 @@ QString BoundKeys(int modifiers, int vk) {
     return keys.join(QLatin1Char(','));
 }
 
-bool PressKeys(const QStringList& linuxKeyCodes) {
-#ifndef KDE_FAKE_KEY
-    Q_UNUSED(linuxKeyCodes);
-    return false;
-#else
-    return PressKdeKeys(QStringLiteral(KDE_FAKE_KEY), linuxKeyCodes);
-#endif
-}
-
 // Linux input codes.
 const QString kLeftCtrl = QStringLiteral("29");
 const QString kF4 = QStringLiteral("62");
 const QString kF6 = QStringLiteral("64");
-
-bool OnKde() {
-    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
-        .split(QLatin1Char(':'))
-        .contains(QStringLiteral("KDE"));
-}
 
 } // namespace
 
@@ -162,12 +147,12 @@ void TestWaylandGlobalShortcuts::keyboardPress() {
     service.Register(service.IdForName(QStringLiteral("HotKeyShow")), kCtrl, F(6));
     service.Register(service.IdForName(QStringLiteral("HotKeyCapture")), kCtrl, F(4));
     QVERIFY(bound.wait(30000));
-    QVERIFY(PressKeys({kLeftCtrl, kF6}));
+    QVERIFY(PressKdeKeys({kLeftCtrl, kF6}));
     QVERIFY(pressed.wait(10000));
     QCOMPARE(pressed[0][1].toInt(), F(6));
     pressed.clear();
-    QVERIFY(PressKeys({kLeftCtrl, kF4}));
-    QVERIFY(PressKeys({kLeftCtrl, kF6}));
+    QVERIFY(PressKdeKeys({kLeftCtrl, kF4}));
+    QVERIFY(PressKdeKeys({kLeftCtrl, kF6}));
     QVERIFY(pressed.wait(10000));
     QTest::qWait(300);
     QCOMPARE(pressed.count(), 1);

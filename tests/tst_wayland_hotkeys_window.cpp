@@ -18,21 +18,6 @@ const QString kLeftCtrl = QStringLiteral("29");
 const QString kF5 = QStringLiteral("63");
 const QString kF6 = QStringLiteral("64");
 
-bool OnKde() {
-    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
-        .split(QLatin1Char(':'))
-        .contains(QStringLiteral("KDE"));
-}
-
-bool PressKeys(const QStringList& linuxKeyCodes) {
-#ifndef KDE_FAKE_KEY
-    Q_UNUSED(linuxKeyCodes);
-    return false;
-#else
-    return PressKdeKeys(QStringLiteral(KDE_FAKE_KEY), linuxKeyCodes);
-#endif
-}
-
 } // namespace
 
 class TestWaylandHotkeysWindow : public QObject {
@@ -48,16 +33,10 @@ class TestWaylandHotkeysWindow : public QObject {
         m_fx->WriteConfig(
             {QStringLiteral("RootSavePath=") + m_fx->Dir() + QStringLiteral("/shots/"),
              QStringLiteral("AutoCapture=False")});
-        Platform p;
-        auto grabber = std::make_unique<FakeGrabber>();
-        m_grabber = grabber.get();
-        p.grabber = std::move(grabber);
         auto hotkeys = std::make_unique<GlobalShortcutsPortal>();
         m_bound = std::make_unique<QSignalSpy>(hotkeys.get(), &GlobalShortcutsPortal::Bound);
-        p.hotkeys = std::move(hotkeys);
-        p.autorun = std::make_unique<FakeAutorun>();
-        p.shell = std::make_unique<FakeShell>();
-        auto w = std::make_unique<TfrmMain>(std::move(p), std::make_unique<FakeDialogs>());
+        auto w = m_fx->MakeWindow(std::move(hotkeys));
+        m_grabber = m_fx->fakes.grabber;
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             qWarning("the window was not shown");
@@ -98,13 +77,13 @@ private slots:
         QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("6"));
         QTRY_VERIFY_WITH_TIMEOUT(m_bound->count() > sessions, 30000);
 
-        QVERIFY(PressKeys({kLeftCtrl, kF5}));
+        QVERIFY(PressKdeKeys({kLeftCtrl, kF5}));
         QTRY_COMPARE_WITH_TIMEOUT(m_grabber->grabs, 1, 10000);
         QCOMPARE(QDir(m_fx->Dir() + QStringLiteral("/shots/2015-12-22")).entryList(QDir::Files),
                  QStringList{QStringLiteral("09\uFF1A05\uFF1A03.jpg")});
-        QVERIFY(PressKeys({kLeftCtrl, kF6}));
+        QVERIFY(PressKdeKeys({kLeftCtrl, kF6}));
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
-        QVERIFY(PressKeys({kLeftCtrl, kF6}));
+        QVERIFY(PressKdeKeys({kLeftCtrl, kF6}));
         QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 10000);
         QCOMPARE(m_grabber->grabs, 1);
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));

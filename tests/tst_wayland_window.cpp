@@ -4,6 +4,7 @@
 // hotkey tab says about the desktop's keys.
 #include "app/ufrmMain.h"
 #include "desktop/Platform.h"
+#include "support/KdeKeys.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -27,10 +28,6 @@ const QString kNoPointer = QStringLiteral("此桌面上的截屏方式无法包�
 
 bool OnSway() {
     return qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("sway");
-}
-
-bool OnKde() {
-    return qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("KDE");
 }
 
 } // namespace

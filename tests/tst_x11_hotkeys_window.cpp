@@ -59,14 +59,8 @@ class TestX11HotkeysWindow : public QObject {
             QStringList{QStringLiteral("RootSavePath=") + m_fx->Dir() + QStringLiteral("/shots/"),
                         QStringLiteral("AutoCapture=False")} +
             more);
-        Platform p;
-        auto grabber = std::make_unique<FakeGrabber>();
-        m_grabber = grabber.get();
-        p.grabber = std::move(grabber);
-        p.hotkeys = std::make_unique<X11HotkeyService>();
-        p.autorun = std::make_unique<FakeAutorun>();
-        p.shell = std::make_unique<FakeShell>();
-        auto w = std::make_unique<TfrmMain>(std::move(p), std::make_unique<FakeDialogs>());
+        auto w = m_fx->MakeWindow(std::make_unique<X11HotkeyService>());
+        m_grabber = m_fx->fakes.grabber;
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             qWarning("the window was not shown");

@@ -265,15 +265,10 @@ QList<int> KdeBoundKeys(const QString& id) {
 }
 
 bool KdePress(std::initializer_list<unsigned> codes) {
-#ifndef KDE_FAKE_KEY
-    Q_UNUSED(codes);
-    return false;
-#else
     QStringList arguments;
     for (unsigned code : codes)
         arguments << QString::number(code);
-    return PressKdeKeys(QStringLiteral(KDE_FAKE_KEY), arguments);
-#endif
+    return PressKdeKeys(arguments);
 }
 
 } // namespace

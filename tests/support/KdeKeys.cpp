@@ -31,3 +31,9 @@ bool PressKdeKeys(const QString& helper, const QStringList& linuxKeyCodes) {
         qWarning() << "kde-fake-key ended with" << status;
     return status == 0;
 }
+
+bool OnKde() {
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+        .split(QLatin1Char(':'))
+        .contains(QStringLiteral("KDE"));
+}

@@ -177,18 +177,21 @@ QByteArray WindowFixture::ConfigBytes() const {
     return ReadAll(ConfigPath());
 }
 
-std::unique_ptr<TfrmMain> WindowFixture::MakeWindow() {
+std::unique_ptr<TfrmMain> WindowFixture::MakeWindow(std::unique_ptr<HotkeyService> hotkeys) {
     Platform p;
     auto grabber = std::make_unique<FakeGrabber>();
-    auto hotkeys = std::make_unique<FakeHotkeys>();
+    auto fakeHotkeys = hotkeys ? nullptr : std::make_unique<FakeHotkeys>();
     auto autorun = std::make_unique<FakeAutorun>();
     auto shell = std::make_unique<FakeShell>();
     auto dialogs = std::make_unique<FakeDialogs>();
     auto formats = std::make_unique<FakeLocaleFormats>(userFormats);
-    fakes = {grabber.get(), hotkeys.get(), autorun.get(),
-             shell.get(),   dialogs.get(), formats.get()};
+    fakes = {grabber.get(), fakeHotkeys.get(), autorun.get(),
+             shell.get(),   dialogs.get(),     formats.get()};
     p.grabber = std::move(grabber);
-    p.hotkeys = std::move(hotkeys);
+    if (fakeHotkeys)
+        p.hotkeys = std::move(fakeHotkeys);
+    else
+        p.hotkeys = std::move(hotkeys);
     p.autorun = std::move(autorun);
     p.shell = std::move(shell);
     p.formats = std::move(formats);

@@ -156,8 +156,10 @@ public:
     void WriteConfig(const QStringList& lines);
     QByteArray ConfigBytes() const;
 
-    // A window built on fakes; FormCreate has run when it returns.
-    std::unique_ptr<TfrmMain> MakeWindow();
+    // A window built on fakes; FormCreate has run when it returns. A real
+    // `hotkeys` service, when given, stands in for the fake one (and
+    // fakes.hotkeys is then null).
+    std::unique_ptr<TfrmMain> MakeWindow(std::unique_ptr<HotkeyService> hotkeys = nullptr);
     FakePlatform fakes;
     // What the fake formats hold and do when the window is made.
     FakeLocaleFormats userFormats;
