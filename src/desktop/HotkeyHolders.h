@@ -8,7 +8,8 @@
 
 // Which ids hold which combinations, for a backend that takes each
 // combination from the system once: the same combination held under two ids
-// stays taken until both let it go.
+// stays taken until both let it go. An id holds a combination once, however
+// often it takes it.
 class HotkeyHolders final {
 public:
     // Modifier bits and a key code, in the main window's terms.
@@ -27,5 +28,5 @@ public:
 private:
     bool Held(const Combo& combo) const;
 
-    std::multiset<std::pair<quint16, Combo>> m_holders;
+    std::set<std::pair<quint16, Combo>> m_holders;
 };

@@ -111,9 +111,6 @@ void GlobalShortcutsPortal::Register(quint16 id, int modifiers, int vk) {
     if (m_missing)
         throw EHotKeyError(QStringLiteral("%1 无法注册: %2")
                                .arg(HotkeyService::ComboName(modifiers, vk), MissingReason()));
-    // Taken again after a refusal or a lost session: still one hold, so
-    // giving it up once gives it back.
-    m_holders.Remove(id, Combo{modifiers, vk});
     m_holders.Add(id, Combo{modifiers, vk});
     Changed();
 }
