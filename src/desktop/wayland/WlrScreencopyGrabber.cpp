@@ -466,12 +466,14 @@ int WlrScreencopyGrabber::PrepareLeadMs() {
 void WlrScreencopyGrabber::Prepare(bool includePointer) {
     m_prepared.reset();
     auto frame = std::make_unique<Frame>();
+    // Taken before the request: no frame it brings can be older.
+    const qint64 requestedNs = MonotonicNs();
     // A failure here is met again, and told, by the grab itself.
     if (!Request(*frame, includePointer).isEmpty())
         return;
     m_prepared = std::move(frame);
     m_preparedPointer = includePointer;
-    m_preparedNs = MonotonicNs();
+    m_preparedNs = requestedNs;
 }
 
 void WlrScreencopyGrabber::Grab(QImage& target, bool includePointer, Done done) {
