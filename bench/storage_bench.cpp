@@ -40,8 +40,8 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {

@@ -147,6 +147,7 @@ private slots:
     void otherMountIsLeftAlone();
     void bindMountIsNotEntered();
     void missingRoot();
+    void rootThroughALink();
     void failureToldOnceAndTheSweepGoesOn();
     void cancelMidSweep();
     void destroyedMidSweep();
@@ -352,6 +353,22 @@ void TestPictureSweep::missingRoot() {
         QVERIFY(!summary.rootFound);
         QCOMPARE(summary.removedPictures, qint64(0));
     }
+}
+
+void TestPictureSweep::rootThroughALink() {
+    // The root the user chose may itself be a link: that is followed, and
+    // the rules hold behind it as they do anywhere.
+    Archive archive;
+    const QString link = archive.dir.filePath(QStringLiteral("pictures"));
+    QVERIFY(Link(archive.root, link));
+    const QMap<QString, QByteArray> outside = Snapshot(archive.outside);
+    const SweepSummary summary = Sweep(Rules(link, QDate(2026, 12, 13), 3, 0));
+    QVERIFY(summary.rootFound);
+    QCOMPARE(summary.removedPictures, qint64(4));
+    QVERIFY(!QFileInfo::exists(archive.Path("2026-11-01/10：00：00.jpg")));
+    QVERIFY(QFileInfo::exists(archive.Path("2026-11-20/23：59：59.bmp")));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(Snapshot(archive.outside), outside);
 }
 
 void TestPictureSweep::failureToldOnceAndTheSweepGoesOn() {
