@@ -6,51 +6,16 @@
 // whole.
 #include "common/FileStore.h"
 
+#include "desktop/posix/PosixEntries.h"
 #include "desktop/posix/PosixFiles.h"
 
 #include <QFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
-
-std::function<std::optional<quint64>(const QString&)>& identityForTests() {
-    static std::function<std::optional<quint64>(const QString&)> identity;
-    return identity;
-}
-
-// Which mount a folder lies on. A bind mount of the same file system has the
-// same device, so the mount's own number decides where the system has one.
-struct Mount {
-    quint64 id = 0;
-    dev_t device = 0;
-    bool operator==(const Mount& other) const { return id == other.id && device == other.device; }
-    bool operator!=(const Mount& other) const { return !(*this == other); }
-};
-
-struct Entry {
-    mode_t mode = 0;
-    Mount mount;
-};
-
-// The entry `name` of the folder `dirFd` as it is, links not followed.
-bool Look(int dirFd, const char* name, const QString& path, Entry& entry) {
-    struct statx sx {};
-    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name ? 0 : AT_EMPTY_PATH);
-    if (::statx(dirFd, name, flags, STATX_TYPE | STATX_MODE | STATX_MNT_ID, &sx) != 0)
-        return false;
-    entry.mode = sx.stx_mode;
-    entry.mount.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    entry.mount.id = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0;
-    if (identityForTests()) {
-        if (const auto fake = identityForTests()(path))
-            entry.mount.id = *fake;
-    }
-    return true;
-}
 
 class Walk final {
 public:
@@ -71,7 +36,10 @@ public:
         UniqueFd fd(
             ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         Entry opened;
-        if (!fd || !Look(fd.get(), "", path, opened) || opened.mount != m_top) {
+        if (!fd ||
+            !Look(
+                fd.get(), "", [&] { return path; }, opened) ||
+            opened.mount != m_top) {
             // Gone, swapped for a link or a mount since it was looked at.
             m_left << path;
             return;
@@ -94,7 +62,8 @@ private:
         for (const QByteArray& name : std::as_const(names)) {
             const QString child = path + QLatin1Char('/') + QFile::decodeName(name);
             Entry entry;
-            if (!Look(dirFd, name.constData(), child, entry)) {
+            if (!Look(
+                    dirFd, name.constData(), [&] { return child; }, entry)) {
                 if (errno != ENOENT)
                     m_left << child;
                 continue;
@@ -126,7 +95,9 @@ QStringList RemoveTree(const QString& folder) {
 
     UniqueFd parentFd(::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     Entry top;
-    if (name.isEmpty() || !parentFd || !Look(parentFd.get(), name.constData(), path, top))
+    if (name.isEmpty() || !parentFd ||
+        !Look(
+            parentFd.get(), name.constData(), [&] { return path; }, top))
         return {path};
     if (!S_ISDIR(top.mode)) {
         // A link standing for the folder goes as a link; its target stays.
@@ -137,10 +108,6 @@ QStringList RemoveTree(const QString& folder) {
     Walk walk(top.mount);
     walk.RemoveFolder(parentFd.get(), name, path, top);
     return walk.Left();
-}
-
-void SetMountIdentityForTests(std::function<std::optional<quint64>(const QString& path)> identity) {
-    identityForTests() = std::move(identity);
 }
 
 } // namespace FileStore

@@ -10,21 +10,12 @@
 
 namespace {
 
-std::function<std::optional<quint64>(const QString&)>& identityForTests() {
-    static std::function<std::optional<quint64>(const QString&)> identity;
-    return identity;
-}
-
-std::optional<quint64> FakeMount(const QString& path) {
-    return identityForTests() ? identityForTests()(path) : std::nullopt;
-}
-
 class Walk final {
 public:
     explicit Walk(std::optional<quint64> top) : m_top(top) {}
 
     void RemoveFolder(const QString& path) {
-        if (FakeMount(path) != m_top) {
+        if (FakeMountForTests(path) != m_top) {
             m_left << path;
             return;
         }
@@ -91,13 +82,9 @@ QStringList RemoveTree(const QString& folder) {
     // A link standing for the folder goes as a link; its target stays.
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return RemoveDirectoryW(LongPath(path).c_str()) ? QStringList() : QStringList{path};
-    Walk walk(FakeMount(path));
+    Walk walk(FakeMountForTests(path));
     walk.RemoveFolder(path);
     return walk.Left();
-}
-
-void SetMountIdentityForTests(std::function<std::optional<quint64>(const QString& path)> identity) {
-    identityForTests() = std::move(identity);
 }
 
 } // namespace FileStore

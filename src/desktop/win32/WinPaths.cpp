@@ -1,7 +1,30 @@
 #include "desktop/win32/WinPaths.h"
 
+#include "common/FileStore.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+std::function<std::optional<quint64>(const QString&)>& identityForTests() {
+    static std::function<std::optional<quint64>(const QString&)> identity;
+    return identity;
+}
+
+} // namespace
+
+std::optional<quint64> FakeMountForTests(const QString& path) {
+    return identityForTests() ? identityForTests()(path) : std::nullopt;
+}
+
+namespace FileStore {
+
+void SetMountIdentityForTests(std::function<std::optional<quint64>(const QString& path)> identity) {
+    identityForTests() = std::move(identity);
+}
+
+} // namespace FileStore
 
 std::wstring LongPath(const QString& path) {
     QString native = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 // Paths and errors as the wide Win32 calls want them.
@@ -19,6 +20,11 @@ inline QString FromWide(const std::wstring& text) {
 
 // The system's words for `error` (GetLastError() when omitted).
 QString ErrorText(DWORD error = GetLastError());
+
+// The mount a test makes `path` count as (FileStore::SetMountIdentityForTests);
+// nothing for the real one. Windows shows a volume mounted in a folder as a
+// reparse point, which is never entered; tests fake the rest.
+std::optional<quint64> FakeMountForTests(const QString& path);
 
 // A handle that closes itself.
 class UniqueHandle final {
