@@ -2,6 +2,7 @@
 
 #include "app/Countdown.h"
 #include "app/ErrorGuard.h"
+#include "app/HotkeyBook.h"
 #include "desktop/ProcessLocaleFormats.h"
 #include "settings/IniHelper.h"
 #include "ui/DialogProvider.h"
@@ -55,6 +56,10 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
     BuildLayout();
     m_countdown = new Countdown(
         tmrInterval, [this] { return m_platform.grabber->PrepareLeadMs(); }, this);
+    m_hotkeyBook = std::make_unique<HotkeyBook>(
+        m_platform.hotkeys.get(), [](const QString& keyName, const QString& number) {
+            return WriteIniString(QStringLiteral("Main"), keyName, number);
+        });
     ConnectHandlers();
     RunGuarded([this] { FormCreate(); });
     // The viewer is made after the main window and stays hidden until asked for.
@@ -172,13 +177,9 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::FormClose() {
-    if (m_platform.hotkeys) {
-        // Everything the program holds goes back, not only the key applied last.
-        m_platform.hotkeys->UnregisterAll(
-            m_platform.hotkeys->IdForName(QStringLiteral("HotKeyShow")));
-        m_platform.hotkeys->UnregisterAll(
-            m_platform.hotkeys->IdForName(QStringLiteral("HotKeyCapture")));
-    }
+    // Everything the program holds goes back, not only the key applied last.
+    m_hotkeyBook->Release(QStringLiteral("HotKeyShow"));
+    m_hotkeyBook->Release(QStringLiteral("HotKeyCapture"));
     // A grab in flight still fills the picture: it stays, and nothing is
     // written when it arrives.
     const bool grabInFlight = !m_shotRequests.empty();

@@ -28,6 +28,7 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class Countdown;
+class HotkeyBook;
 class ImageLabel;
 class StatusPanel;
 class TfrmBigImg;
@@ -286,8 +287,7 @@ private:
     QHash<QLineEdit*, void (TfrmMain::*)()> m_editHandlers;
     // The countdown on the numeral and the chain of scheduled stamps.
     Countdown* m_countdown = nullptr;
-    // Function-key number each hotkey name holds now (0: none).
-    QHash<QString, int> m_heldHotKeys;
+    std::unique_ptr<HotkeyBook> m_hotkeyBook;
     bool m_closing = false;
     // Shots asked for and not yet written; the front one's grab is in flight.
     std::deque<ShotRequest> m_shotRequests;
