@@ -287,6 +287,7 @@ private:
     QHash<QLineEdit*, void (TfrmMain::*)()> m_editHandlers;
     // The countdown on the numeral and the chain of scheduled stamps.
     Countdown* m_countdown = nullptr;
+    // Which hotkeys are held, and what a press means.
     std::unique_ptr<HotkeyBook> m_hotkeyBook;
     bool m_closing = false;
     // Shots asked for and not yet written; the front one's grab is in flight.
