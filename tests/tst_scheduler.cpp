@@ -1,5 +1,6 @@
 // The capture countdown with a fake clock and a fake screen: which ticks
 // shoot, how the shots are stamped, and what edits, failures and restarts do.
+#include "app/Countdown.h"
 #include "app/ErrorGuard.h"
 #include "app/ufrmMain.h"
 #include "capture/ShotFiles.h"
@@ -21,7 +22,7 @@
 
 struct TfrmMainTestAccess {
     static QDateTime ShotTime(TfrmMain& w) { return w.FShotTime; }
-    static QDateTime LastAutoShotTime(TfrmMain& w) { return w.FLastAutoShotTime; }
+    static QDateTime LastAutoShotTime(TfrmMain& w) { return w.m_countdown->LastAutoShotTime(); }
 };
 
 namespace {

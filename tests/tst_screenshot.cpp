@@ -1,6 +1,7 @@
 // One shot on a fake screen: where the picture goes and what it is called,
 // what the file holds, the quality, the failures (no folder, no number, a
 // full disk) and the manual shot.
+#include "app/Countdown.h"
 #include "app/ufrmMain.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
@@ -20,8 +21,10 @@ struct TfrmMainTestAccess {
     static void Capture(TfrmMain& w) { w.CaptureScreen(); }
     static void SetShotTime(TfrmMain& w, const QDateTime& t) { w.FShotTime = t; }
     static QDateTime ShotTime(TfrmMain& w) { return w.FShotTime; }
-    static void SetLastAutoShotTime(TfrmMain& w, const QDateTime& t) { w.FLastAutoShotTime = t; }
-    static QDateTime LastAutoShotTime(TfrmMain& w) { return w.FLastAutoShotTime; }
+    static void SetLastAutoShotTime(TfrmMain& w, const QDateTime& t) {
+        w.m_countdown->SetLastAutoShotTime(t);
+    }
+    static QDateTime LastAutoShotTime(TfrmMain& w) { return w.m_countdown->LastAutoShotTime(); }
     static QString SavePath(TfrmMain& w) { return w.FSavePath; }
     static const QImage& Shot(TfrmMain& w) { return w.FShotBitmap->image; }
     static QPoint Mark(TfrmMain& w) { return {w.FMarkX, w.FMarkY}; }

@@ -1,6 +1,8 @@
 #include "app/ufrmMain.h"
 
+#include "app/Countdown.h"
 #include "app/ErrorGuard.h"
+#include "app/HotkeyBook.h"
 #include "desktop/ProcessLocaleFormats.h"
 #include "settings/IniHelper.h"
 #include "ui/DialogProvider.h"
@@ -52,6 +54,12 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
     const LocaleFormats::Formats user = m_platform.formats->Read();
     m_formats = FormatSettingsFor(user.shortDate, user.time);
     BuildLayout();
+    m_countdown = new Countdown(
+        tmrInterval, [this] { return m_platform.grabber->PrepareLeadMs(); }, this);
+    m_hotkeyBook = std::make_unique<HotkeyBook>(
+        m_platform.hotkeys.get(), [](const QString& keyName, const QString& number) {
+            return WriteIniString(QStringLiteral("Main"), keyName, number);
+        });
     ConnectHandlers();
     RunGuarded([this] { FormCreate(); });
     // The viewer is made after the main window and stays hidden until asked for.
@@ -131,16 +139,8 @@ void TfrmMain::ConnectHandlers() {
     onTick(tmrInterval, &TfrmMain::tmrIntervalTimer);
     onTick(tmrTime, &TfrmMain::tmrTimeTimer);
     onTick(tmrClearMemory, &TfrmMain::tmrClearMemoryTimer);
-    m_prepareTimer = new QTimer(this);
-    m_prepareTimer->setSingleShot(true);
-    m_prepareTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_prepareTimer, &QTimer::timeout, this, [this] {
-        Guard([this] {
-            // Only ahead of the tick's own grab, never ahead of one still queued.
-            if (tmrInterval->isActive() && m_shotRequests.empty())
-                m_platform.grabber->Prepare(chkIncludeCur->isChecked());
-        });
-    });
+    connect(m_countdown, &Countdown::ReadAheadDue, this,
+            [this] { Guard([this] { PrepareNextShot(); }); });
 
     connect(img1, &ImageLabel::clicked, this, [this] { Guard([this] { img1Click(); }); });
     if (m_platform.hotkeys) {
@@ -165,7 +165,7 @@ void TfrmMain::FormCreate() {
     // window, its time fields and the hotkeys work.
     Guard([this] { LoadSettings(); });
     Guard([this] { UpdateMarkLayout(); });
-    FLastAutoShotTime = ShotTimeSentinel(m_formats);
+    m_countdown->NewRun(ShotTimeSentinel(m_formats));
     FShotTime = ShotTimeSentinel(m_formats);
     pgc1->setCurrentWidget(tsSavePath);
     CentreNumeral();
@@ -177,13 +177,9 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::FormClose() {
-    if (m_platform.hotkeys) {
-        // Everything the program holds goes back, not only the key applied last.
-        m_platform.hotkeys->UnregisterAll(
-            m_platform.hotkeys->IdForName(QStringLiteral("HotKeyShow")));
-        m_platform.hotkeys->UnregisterAll(
-            m_platform.hotkeys->IdForName(QStringLiteral("HotKeyCapture")));
-    }
+    // Everything the program holds goes back, not only the key applied last.
+    m_hotkeyBook->Release(QStringLiteral("HotKeyShow"));
+    m_hotkeyBook->Release(QStringLiteral("HotKeyCapture"));
     // A grab in flight still fills the picture: it stays, and nothing is
     // written when it arrives.
     const bool grabInFlight = !m_shotRequests.empty();
@@ -200,8 +196,7 @@ void TfrmMain::btnExitClick() {
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
-        tmrInterval->stop();
-        m_prepareTimer->stop();
+        m_countdown->Halt();
         tmrTime->stop();
         tmrClearMemory->stop();
         Guard([this] { FormClose(); });

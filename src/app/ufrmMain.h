@@ -27,6 +27,8 @@ class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
+class Countdown;
+class HotkeyBook;
 class ImageLabel;
 class StatusPanel;
 class TfrmBigImg;
@@ -230,6 +232,8 @@ private:
     void ReleaseShotMemory();
     bool ShotDueWithin(int seconds) const;
     void StartCountdown();
+    // Counts down from the interval's text again and shows it.
+    void RestartCountdown(const QString& intervalText);
     // Lets the grabber start reading the screen just before the next tick's
     // shot, when it gains from that.
     void PrepareNextShot();
@@ -270,9 +274,8 @@ private:
     std::unique_ptr<JpegEncoder> FJpeg;
     QString FLocaleDateFmt;
     QString FLocaleTimeFmt;
-    // Both start at the date-time zero, 1899-12-30 00:00:00, until start-up
-    // sets them to the sentinel.
-    QDateTime FLastAutoShotTime{QDate(1899, 12, 30), QTime(0, 0)};
+    // The date-time zero, 1899-12-30 00:00:00, until start-up sets it to the
+    // sentinel.
     QDateTime FShotTime{QDate(1899, 12, 30), QTime(0, 0)};
 
     Platform m_platform;
@@ -282,11 +285,11 @@ private:
     int m_controlImageIndex = 0;
     // The edits' change handlers, for SetEditText.
     QHash<QLineEdit*, void (TfrmMain::*)()> m_editHandlers;
-    // Function-key number each hotkey name holds now (0: none).
-    QHash<QString, int> m_heldHotKeys;
+    // The countdown on the numeral and the chain of scheduled stamps.
+    Countdown* m_countdown = nullptr;
+    // Which hotkeys are held, and what a press means.
+    std::unique_ptr<HotkeyBook> m_hotkeyBook;
     bool m_closing = false;
-    // Fires just before a tick that shoots (PrepareNextShot).
-    QTimer* m_prepareTimer = nullptr;
     // Shots asked for and not yet written; the front one's grab is in flight.
     std::deque<ShotRequest> m_shotRequests;
     bool m_nextShotOpensFolder = false;

@@ -2,6 +2,7 @@
 // that have no other home.
 #include "app/ufrmMain.h"
 
+#include "app/Countdown.h"
 #include "settings/IniHelper.h"
 #include "settings/SettingsDefaults.h"
 #include "ui/UpDown.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -39,7 +39,7 @@ void TfrmMain::LoadSettings() {
 
     const QString interval = read(QStringLiteral("Interval"), QStringLiteral("15"));
     SetEditText(edtInterval, interval);
-    lblInterval->setText(interval);
+    RestartCountdown(interval);
     lblInterval->adjustSize();
     udInterval->SetPosition(StrToInt(interval));
 
@@ -50,7 +50,7 @@ void TfrmMain::LoadSettings() {
     } else {
         SetControlImageIndex(0);
         btnControl->setToolTip(QStringLiteral("点击【开启】自动截屏！"));
-        tmrInterval->stop();
+        m_countdown->Halt();
     }
 
     const int picType = readInteger(QStringLiteral("PicType"), 0);
