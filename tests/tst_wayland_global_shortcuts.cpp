@@ -147,6 +147,10 @@ void TestWaylandGlobalShortcuts::keyboardPress() {
     service.Register(service.IdForName(QStringLiteral("HotKeyShow")), kCtrl, F(6));
     service.Register(service.IdForName(QStringLiteral("HotKeyCapture")), kCtrl, F(4));
     QVERIFY(bound.wait(30000));
+    // The portal has answered; KDE's shortcut service may not have the key yet.
+    QVERIFY(WaitForKdeShortcut(QStringLiteral("snapvane"),
+                               GlobalShortcutsPortal::ShortcutId(kCtrl, F(6)),
+                               int(Qt::ControlModifier) | Qt::Key_F6));
     QVERIFY(PressKdeKeys({kLeftCtrl, kF6}));
     QVERIFY(pressed.wait(10000));
     QCOMPARE(pressed[0][1].toInt(), F(6));
