@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -100,14 +101,21 @@ bool ComponentActive(const QString& component, QString& seen) {
 bool WaitForKdeShortcut(const QString& component, const QString& shortcutId, int qtKey,
                         int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
+    QElapsedTimer waited;
+    waited.start();
     QString seen;
-    for (;;) {
+    for (int polls = 0;; ++polls) {
         const QList<QStringList> records = ShortcutsOnKey(qtKey, seen);
         const bool onKey = std::any_of(records.begin(), records.end(), [&](const QStringList& n) {
             return n.contains(shortcutId) && n.contains(component);
         });
-        if (onKey && ComponentActive(component, seen))
+        if (onKey && ComponentActive(component, seen)) {
+            // How far KDE lagged, for the log of a slow run.
+            if (polls > 0)
+                qInfo().noquote() << "KDE bound" << shortcutId << "after" << waited.elapsed()
+                                  << "ms";
             return true;
+        }
         if (deadline.hasExpired())
             break;
         QTest::qWait(100);
