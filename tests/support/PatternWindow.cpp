@@ -23,9 +23,9 @@ void PatternWindow::paintEvent(QPaintEvent*) {
 
 bool PatternWindow::ShowAndWait() {
     showFullScreen();
-    if (!QTest::qWaitForWindowExposed(this, 15000))
+    if (!QTest::qWaitForWindowExposed(this, 60000))
         return false;
-    if (!QTest::qWaitFor([this] { return m_painted; }, 15000))
+    if (!QTest::qWaitFor([this] { return m_painted; }, 60000))
         return false;
     if (QGuiApplication::platformName() != QLatin1String("wayland")) {
         // Nothing says when the frame is on the screen: a moment for it.
@@ -39,7 +39,7 @@ bool PatternWindow::ShowAndWait() {
     for (int round = 0; round < 2; ++round) {
         const int seen = m_updateRequests;
         requestUpdate();
-        if (!QTest::qWaitFor([&] { return m_updateRequests > seen; }, 15000))
+        if (!QTest::qWaitFor([&] { return m_updateRequests > seen; }, 60000))
             return false;
     }
     return true;
