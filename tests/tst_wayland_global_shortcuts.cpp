@@ -51,6 +51,14 @@ QString BoundKeys(int modifiers, int vk) {
     return keys.join(QLatin1Char(','));
 }
 
+// The portal answers Bound before KDE's shortcut service may have Ctrl+`vk`
+// on our shortcut; a key or a call to the service waits for that.
+bool WaitUntilKdeHas(int vk) {
+    return WaitForKdeShortcut(QStringLiteral("snapvane"),
+                              GlobalShortcutsPortal::ShortcutId(kCtrl, vk),
+                              int(Qt::ControlModifier) | (Qt::Key_F1 + vk - HotkeyService::VkF1));
+}
+
 // Linux input codes.
 const QString kLeftCtrl = QStringLiteral("29");
 const QString kF4 = QStringLiteral("62");
@@ -79,6 +87,7 @@ void TestWaylandGlobalShortcuts::bindPressAndChange() {
     service.Register(show, kCtrl, F(6));
     service.Register(capture, kCtrl, F(4));
     QVERIFY(bound.wait(30000));
+    QVERIFY(WaitUntilKdeHas(F(6)));
 
     QCOMPARE(BoundKeys(kCtrl, F(6)), QStringLiteral("Ctrl+F6"));
     // KWin keeps Ctrl+F4 (desktop 4): refused, and said in the settings' note.
@@ -99,6 +108,7 @@ void TestWaylandGlobalShortcuts::bindPressAndChange() {
     service.Unregister(show, kCtrl, F(6));
     service.Register(show, kCtrl, F(8));
     QVERIFY(bound.wait(30000));
+    QVERIFY(WaitUntilKdeHas(F(8)));
     QCOMPARE(BoundKeys(kCtrl, F(8)), QStringLiteral("Ctrl+F8"));
     // Closing our own old session is no loss: only KWin's key is refused again.
     QCOMPARE(refused.count(), 2);
@@ -147,6 +157,7 @@ void TestWaylandGlobalShortcuts::keyboardPress() {
     service.Register(service.IdForName(QStringLiteral("HotKeyShow")), kCtrl, F(6));
     service.Register(service.IdForName(QStringLiteral("HotKeyCapture")), kCtrl, F(4));
     QVERIFY(bound.wait(30000));
+    QVERIFY(WaitUntilKdeHas(F(6)));
     QVERIFY(PressKdeKeys({kLeftCtrl, kF6}));
     QVERIFY(pressed.wait(10000));
     QCOMPARE(pressed[0][1].toInt(), F(6));

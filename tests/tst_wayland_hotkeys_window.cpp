@@ -17,6 +17,8 @@ namespace {
 const QString kLeftCtrl = QStringLiteral("29");
 const QString kF5 = QStringLiteral("63");
 const QString kF6 = QStringLiteral("64");
+// KDE files the portal's shortcuts under the session token.
+const QString kComponent = QStringLiteral("snapvane");
 
 } // namespace
 
@@ -76,6 +78,13 @@ private slots:
         QCOMPARE(StoredSetting("HotKeyCapture"), QStringLiteral("5"));
         QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("6"));
         QTRY_VERIFY_WITH_TIMEOUT(m_bound->count() > sessions, 30000);
+        // The portal has answered; KDE's shortcut service may not have the
+        // keys yet (on a first start it lags well behind).
+        for (int n : {5, 6})
+            QVERIFY(WaitForKdeShortcut(kComponent,
+                                       GlobalShortcutsPortal::ShortcutId(
+                                           HotkeyService::ModControl, HotkeyService::VkF1 + n - 1),
+                                       int(Qt::ControlModifier) | (Qt::Key_F1 + n - 1)));
 
         QVERIFY(PressKdeKeys({kLeftCtrl, kF5}));
         QTRY_COMPARE_WITH_TIMEOUT(m_grabber->grabs, 1, 10000);

@@ -13,7 +13,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QScopeGuard>
@@ -251,19 +250,6 @@ bool BusHas(const QString& name) {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value();
 }
 
-// The keys KDE has bound to one of the program's shortcuts ("snapvane-2-116"
-// is Ctrl+F5 under the program's fixed session token; KDE keeps these ids
-// in the user's shortcut settings).
-QList<int> KdeBoundKeys(const QString& id) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
-        QStringLiteral("org.kde.KGlobalAccel"), QStringLiteral("shortcut"));
-    call << QStringList{QStringLiteral("snapvane"), id, QString(), QString()};
-    const QDBusReply<QList<int>> reply =
-        QDBusConnection::sessionBus().call(call, QDBus::Block, kTimeout);
-    return reply.isValid() ? reply.value() : QList<int>{};
-}
-
 bool KdePress(std::initializer_list<unsigned> codes) {
     QStringList arguments;
     for (unsigned code : codes)
@@ -377,8 +363,14 @@ void TestWaylandKeys::kdePortalHotkeys() {
     run.WriteConfig(QuietSettings(run) +
                     QStringList{QStringLiteral("HotKeyShow=6"), QStringLiteral("HotKeyCapture=5")});
     QVERIFY(run.Start());
-    QTRY_VERIFY2_WITH_TIMEOUT(!KdeBoundKeys(QStringLiteral("snapvane-2-116")).isEmpty(),
-                              qPrintable(run.Stderr()), kTimeout);
+    // Bound once KDE's shortcut service has them on their keys ("snapvane-2-116"
+    // is Ctrl+F5 under the program's fixed session token).
+    QVERIFY2(WaitForKdeShortcut(QStringLiteral("snapvane"), QStringLiteral("snapvane-2-116"),
+                                int(Qt::ControlModifier) | Qt::Key_F5),
+             qPrintable(run.Stderr()));
+    QVERIFY2(WaitForKdeShortcut(QStringLiteral("snapvane"), QStringLiteral("snapvane-2-117"),
+                                int(Qt::ControlModifier) | Qt::Key_F6),
+             qPrintable(run.Stderr()));
 
     QVERIFY(KdePress({kLeftCtrl, kF5}));
     QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 1, kTimeout);

@@ -21,5 +21,14 @@ inline bool PressKdeKeys(const QStringList& linuxKeyCodes) {
 #endif
 }
 
+// Waits until KDE's shortcut service (kglobalaccel, inside KWin) has the
+// shortcut `shortcutId` of `component` on the key `qtKey` (a Qt key with
+// its modifiers, as Qt::ControlModifier | Qt::Key_F5) and the component
+// active: from then on a press of that key reaches the shortcut's owner.
+// The portal answers before that is so. Polls for up to `timeoutMs`; on
+// failure says what it saw last.
+bool WaitForKdeShortcut(const QString& component, const QString& shortcutId, int qtKey,
+                        int timeoutMs = 60000);
+
 // Whether this session's desktop is KDE Plasma.
 bool OnKde();

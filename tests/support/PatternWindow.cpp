@@ -1,5 +1,6 @@
 #include "support/PatternWindow.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QtTest>
 
@@ -22,13 +23,32 @@ void PatternWindow::paintEvent(QPaintEvent*) {
 
 bool PatternWindow::ShowAndWait() {
     showFullScreen();
-    if (!QTest::qWaitForWindowExposed(this, 15000))
+    if (!QTest::qWaitForWindowExposed(this, 60000))
         return false;
-    if (!QTest::qWaitFor([this] { return m_painted; }, 15000))
+    if (!QTest::qWaitFor([this] { return m_painted; }, 60000))
         return false;
-    // Frames reach the screen after the commit; give the compositor time.
-    QTest::qWait(700);
+    if (QGuiApplication::platformName() != QLatin1String("wayland")) {
+        // Nothing says when the frame is on the screen: a moment for it.
+        QTest::qWait(700);
+        return true;
+    }
+    // A Wayland compositor asks for the next frame (a frame callback, which
+    // Qt hands on as an update request) once it has used the last one; after
+    // two such rounds the painted frame is on the screen, however busy the
+    // machine.
+    for (int round = 0; round < 2; ++round) {
+        const int seen = m_updateRequests;
+        requestUpdate();
+        if (!QTest::qWaitFor([&] { return m_updateRequests > seen; }, 60000))
+            return false;
+    }
     return true;
+}
+
+bool PatternWindow::event(QEvent* event) {
+    if (event->type() == QEvent::UpdateRequest)
+        ++m_updateRequests;
+    return QRasterWindow::event(event);
 }
 
 int PatternWindow::Mismatches(const QImage& picture) {

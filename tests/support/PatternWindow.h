@@ -12,8 +12,8 @@ class PatternWindow : public QRasterWindow {
 public:
     static const QColor kTopLeft, kTopRight, kBottomLeft, kBottomRight;
 
-    // Shows the window full screen and waits until it has been painted
-    // (plus a moment for the compositor to put it on screen).
+    // Shows the window full screen and waits until it has been painted and
+    // the compositor has put it on the screen.
     bool ShowAndWait();
     // How many of the sample points (away from the quarters' borders) of
     // `picture` differ from the pattern by more than a small tolerance.
@@ -27,7 +27,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     bool m_painted = false;
+    int m_updateRequests = 0;
 };
