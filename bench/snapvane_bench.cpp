@@ -458,6 +458,7 @@ struct ScheduleCost {
     double ownMs = 0;    // this process, every tick between the shots included
     double serverMs = 0; // the display server (clock ticks, averaged)
     double faults = 0;
+    double shotOwnMs = 0;       // this process in the shooting ticks alone, per shot
     std::vector<double> shotMs; // each shooting tick, its grab's answer included
     long keptKb = 0;            // resident after a trim, less after the trim that follows a stop
 };
@@ -481,13 +482,14 @@ ScheduleCost RunSchedule(Session& session, int interval, int shots,
     w.SetEditText(w.edtInterval, QString::number(interval));
     w.btnControlClick();
     const int lead = grabber.PrepareLeadMs();
-    const auto second = [&](std::vector<double>* shotMs) {
+    const auto second = [&](ScheduleCost* cost) {
         const bool shoots = w.lblInterval->text() == QLatin1String("1");
         if (shoots && lead > 0) {
             TfrmMainTestAccess::PrepareGrab(w);
             WaitMs(lead);
         }
         const Clock::time_point start = Clock::now();
+        const double own = ProcessCpuMs();
         w.tmrIntervalTimer();
         // A compositor's answer comes through the event loop.
         while (TfrmMainTestAccess::ShotInFlight(w)) {
@@ -495,8 +497,10 @@ ScheduleCost RunSchedule(Session& session, int interval, int shots,
                 throw AppError(QStringLiteral("a scheduled grab never finished"));
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
-        if (shoots && shotMs)
-            shotMs->push_back(MsSince(start));
+        if (shoots && cost) {
+            cost->shotMs.push_back(MsSince(start));
+            cost->shotOwnMs += ProcessCpuMs() - own;
+        }
         w.tmrTimeTimer();
         w.tmrClearMemoryTimer();
     };
@@ -509,10 +513,11 @@ ScheduleCost RunSchedule(Session& session, int interval, int shots,
     const double server0 = CpuMsOfAll(servers);
     const long faults0 = PageFaults();
     while (grabber.grabs < warm + shots)
-        second(&cost.shotMs);
+        second(&cost);
     cost.ownMs = (ProcessCpuMs() - own0) / shots;
     cost.serverMs = (CpuMsOfAll(servers) - server0) / shots;
     cost.faults = double(PageFaults() - faults0) / shots;
+    cost.shotOwnMs /= shots;
     if (!w.Message().startsWith(QStringLiteral(" 截屏成功")))
         throw AppError(QStringLiteral("the schedule's shots failed: ") + w.Message());
 
@@ -547,9 +552,11 @@ int RunSchedules(const Options& opt) {
                 opt.rounds, opt.shots,
                 servers.empty() ? "display server's CPU not counted" : "display server counted");
     std::vector<double> cpu(opt.schedule.size());
+    std::vector<double> shotCpu(opt.schedule.size());
     for (std::size_t i = 0; i < opt.schedule.size(); ++i) {
-        std::vector<double> own, server, total, faults, kept, shot;
+        std::vector<double> own, server, total, faults, kept, shot, tick;
         for (const ScheduleCost& c : costs[i]) {
+            tick.push_back(c.shotOwnMs + c.serverMs);
             own.push_back(c.ownMs);
             server.push_back(c.serverMs);
             total.push_back(c.ownMs + c.serverMs);
@@ -558,24 +565,26 @@ int RunSchedules(const Options& opt) {
             shot.insert(shot.end(), c.shotMs.begin(), c.shotMs.end());
         }
         cpu[i] = Median(total);
+        shotCpu[i] = Median(tick);
         const double slowest = *std::max_element(shot.begin(), shot.end());
         std::printf("  interval %4d: CPU per scheduled shot %6.2f ms (own %.2f + server %.2f; "
-                    "rounds %.2f to %.2f), shooting tick %.2f ms (slowest %.1f ms), "
+                    "rounds %.2f to %.2f), of which the shooting tick %.2f ms; "
+                    "shooting tick %.2f ms long (slowest %.1f ms), "
                     "%.0f page faults, kept %.0f KiB\n",
                     opt.schedule[i], cpu[i], Median(own), Median(server),
                     *std::min_element(total.begin(), total.end()),
-                    *std::max_element(total.begin(), total.end()), Median(shot), slowest,
-                    Median(faults), Median(kept));
+                    *std::max_element(total.begin(), total.end()), shotCpu[i], Median(shot),
+                    slowest, Median(faults), Median(kept));
         std::printf("RESULT schedule platform=%s width=%d height=%d interval=%d cpu_ms=%.3f "
-                    "own_ms=%.3f server_ms=%.3f shot_ms=%.3f slowest_ms=%.3f faults=%.0f "
-                    "kept_kb=%.0f\n",
+                    "own_ms=%.3f server_ms=%.3f shot_cpu_ms=%.3f shot_ms=%.3f slowest_ms=%.3f "
+                    "faults=%.0f kept_kb=%.0f\n",
                     qPrintable(QGuiApplication::platformName()), size.width(), size.height(),
-                    opt.schedule[i], cpu[i], Median(own), Median(server), Median(shot), slowest,
-                    Median(faults), Median(kept));
+                    opt.schedule[i], cpu[i], Median(own), Median(server), shotCpu[i], Median(shot),
+                    slowest, Median(faults), Median(kept));
     }
     for (std::size_t i = 1; i < opt.schedule.size(); ++i)
-        std::printf("  interval %d / interval %d: %.2fx\n", opt.schedule[0], opt.schedule[i],
-                    cpu[0] / cpu[i]);
+        std::printf("  interval %d / interval %d: %.2fx (the shooting tick alone %.2fx)\n",
+                    opt.schedule[0], opt.schedule[i], cpu[0] / cpu[i], shotCpu[0] / shotCpu[i]);
     std::fflush(stdout);
     return 0;
 }
