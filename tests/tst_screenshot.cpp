@@ -381,7 +381,7 @@ void TestScreenshot::trimBetweenShots() {
     QVERIFY(!first.isEmpty());
 
     // The tenth tick of the trim gives the shot's picture and file buffer
-    // back, unless a scheduled shot comes within a minute.
+    // back, unless the schedule shoots at least once a minute.
     for (int i = 0; i < 9; ++i)
         w->tmrClearMemoryTimer();
     QCOMPARE(fx.fakes.grabber->releases, 0);
