@@ -10,11 +10,11 @@
 namespace {
 const QString kAutorunName = QStringLiteral("Snapvane");
 // A schedule that shoots at least this often (in seconds) keeps the shot's
-// memory through its trims. Given back, it costs that shot its page faults again (some
-// 50 ms at 1920x1080, 200 ms at 3840x2160, on the window's thread); kept, it
-// costs the picture and the file buffer (about 9 MB at 1920x1080, 36 MB at
-// 3840x2160) while the schedule runs. Longer intervals, or no schedule, give
-// it back after each shot.
+// memory through its trims. Given back, it costs the next shot its page
+// faults again, on the window's thread (about 50 ms at 1920x1080 and 160 ms
+// at 3840x2160 on a virtual machine); kept, it costs the picture and the
+// encoded file (8.6 MB at 1920x1080, 33.5 MB at 3840x2160) while the schedule
+// runs. Longer intervals, or no schedule, give it back after each shot.
 constexpr int kKeepShotMemorySeconds = 60;
 } // namespace
 
