@@ -21,7 +21,9 @@ for desktop in ${DESKTOPS:-x11 sway}; do
         sway)
             # The compositor's CPU is part of a shot's: it copies the screen.
             "$root/scripts/with-wayland" sway bash -c '
-                swaymsg -q output HEADLESS-1 resolution "$1"
+                # A busy compositor may drop the first request.
+                swaymsg -q output HEADLESS-1 resolution "$1" ||
+                    { sleep 2; swaymsg -q output HEADLESS-1 resolution "$1"; } || exit
                 sleep 0.5
                 exec "$2" --cpu-of "$(pgrep -x sway)" "${@:3}"' _ "$size" "$bench" "${args[@]}"
             ;;

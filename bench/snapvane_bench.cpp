@@ -254,7 +254,7 @@ public:
             if (!m_picture.waitForStarted(5000))
                 throw AppError(QStringLiteral("the picture window did not start"));
             while (!m_picture.readAllStandardOutput().contains("READY")) {
-                if (!m_picture.waitForReadyRead(30000))
+                if (!m_picture.waitForReadyRead(120000))
                     throw AppError(QStringLiteral("the picture window did not come up"));
             }
         }
@@ -491,11 +491,16 @@ ScheduleCost RunSchedule(Session& session, int interval, int shots,
         const Clock::time_point start = Clock::now();
         const double own = ProcessCpuMs();
         w.tmrIntervalTimer();
-        // A compositor's answer comes through the event loop.
-        while (TfrmMainTestAccess::ShotInFlight(w)) {
-            if (MsSince(start) > 10000)
-                throw AppError(QStringLiteral("a scheduled grab never finished"));
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // A compositor's answer comes through the event loop; the timer
+        // wakes the wait should it never come.
+        if (TfrmMainTestAccess::ShotInFlight(w)) {
+            QTimer wake;
+            wake.start(100);
+            while (TfrmMainTestAccess::ShotInFlight(w)) {
+                if (MsSince(start) > 10000)
+                    throw AppError(QStringLiteral("a scheduled grab never finished"));
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
         }
         if (shoots && cost) {
             cost->shotMs.push_back(MsSince(start));
