@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every figure of the benchmark, each on a private display:
 # both screen sizes against scrot and maim, 1,000 shots for memory growth,
-# and the running program's memory and idle CPU.
+# the running program's memory and idle CPU, and the schedule's CPU per shot
+# at the default interval against shots 2 s apart (X11 and sway).
 #   bench/run.sh [build dir]        (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,3 +28,6 @@ echo "=== 1,000 shots at 1920x1080 ==="
 echo
 echo "=== the running program at 1920x1080 ==="
 "$display" --size 1920x1080 "$root/bench/running.sh" "$build"
+echo
+echo "=== the schedule: interval 15 against 2, X11 and sway ==="
+"$root/bench/schedule.sh" "$build"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program, running on the current display: its resident memory
-# after a shot and after its ten-second trim, also while it shoots every
-# second, and its CPU while it waits for a shot minutes or an hour away.
+# after a shot and after its ten-second trim, at an interval longer than a
+# minute (the trim gives the shot's memory back), at the default 15 s and
+# every second (it keeps it), and its CPU while it waits for a shot minutes
+# or an hour away.
 #   scripts/with-display --size 1920x1080 bench/running.sh [build dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -58,17 +60,23 @@ two_readings() { # interval first-wait second-wait
     stop
 }
 
-# A shot every 25 s: the first at 25 s; the trim at 30 s finds the next one
-# 20 s away and gives the shot's memory back.
-two_readings 25 27 5
+# A shot every 61 s, longer than the program keeps a shot's memory for: the
+# first at 61 s; the trim at 70 s gives the shot's memory back.
+two_readings 61 63 9
 rss_shot=$r1 rss_trim=$r2
-echo "  shooting every 25 s (${shots} shot): resident ${rss_shot} KiB after the shot, ${rss_trim} KiB after the trim"
+echo "  shooting every 61 s (${shots} shot): resident ${rss_shot} KiB after the shot, ${rss_trim} KiB after the trim"
+
+# The default interval, 15 s: the first shot at 15 s; the trim at 20 s keeps
+# its memory for the next one.
+two_readings 15 17 5
+rss_default=$r2
+echo "  shooting every 15 s (${shots} shot): resident ${r1} KiB after the shot, ${rss_default} KiB after the trim"
 
 # Shooting every second: each trim finds the next shot a second away and
 # keeps the picture's memory; read right after the second and third trims.
 two_readings 1 21.5 10
 echo "  shooting every second: resident ${r1} KiB, ${r2} KiB after ${shots} shots"
-echo "RESULT rss_after_trim_kb=$rss_trim rss_after_shot_kb=$rss_shot rss_every_second_kb=$r2 shots=$shots"
+echo "RESULT rss_after_trim_kb=$rss_trim rss_after_shot_kb=$rss_shot rss_default_interval_kb=$rss_default rss_every_second_kb=$r2 shots=$shots"
 
 # Idle: the window shown, the next shot minutes or an hour away (three or
 # four digits on the numeral; four reach over the controls beside it). CPU

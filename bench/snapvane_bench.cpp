@@ -33,17 +33,22 @@
 #include "ProcessStats.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -70,6 +75,11 @@ struct TfrmMainTestAccess {
     static QImage& Shot(TfrmMain& w) { return w.FShotBitmap->image; }
     static JpegEncoder& Jpeg(TfrmMain& w) { return *w.FJpeg; }
     static QString SavePath(TfrmMain& w) { return w.FSavePath; }
+    static bool ShotInFlight(TfrmMain& w) { return !w.m_shotRequests.empty(); }
+    // What the read-ahead timer does just before a tick that shoots.
+    static void PrepareGrab(TfrmMain& w) {
+        w.m_platform.grabber->Prepare(w.chkIncludeCur->isChecked());
+    }
 };
 
 namespace {
@@ -108,7 +118,11 @@ int ShowPicture() {
     QScreen* screen = QGuiApplication::primaryScreen();
     PictureWindow window(DesktopPicture(screen->geometry().size()));
     window.setGeometry(screen->geometry());
-    window.show();
+    // A Wayland desktop places windows itself; full screen covers it all.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        window.showFullScreen();
+    else
+        window.show();
     const Clock::time_point start = Clock::now();
     while (!window.painted && MsSince(start) < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -136,18 +150,22 @@ public:
         return r;
     }
     bool CanIncludePointer() const override { return m_inner->CanIncludePointer(); }
+    int PrepareLeadMs() override { return m_inner->PrepareLeadMs(); }
+    void Prepare(bool includePointer) override { m_inner->Prepare(includePointer); }
     // The X11 and the Win32 grabs finish before they return, the pointer
     // drawn in.
     void Grab(QImage& target, bool includePointer, Done done) override {
         const Clock::time_point start = Clock::now();
         m_inner->Grab(target, includePointer, [this, start, done](const Result& result) {
             grabMs = MsSince(start);
+            ++grabs;
             done(result);
         });
     }
     void ReleaseMemory(QImage& target) override { m_inner->ReleaseMemory(target); }
     double grabMs = 0;
     double rectMs = 0;
+    int grabs = 0;
 
 private:
     std::unique_ptr<ScreenGrabber> m_inner;
@@ -163,7 +181,9 @@ struct Options {
     // Processes whose CPU counts as the display server's; empty: the X server
     // of $DISPLAY, where it can be found.
     std::vector<pid_t> servers;
-    QString saveLast; // where a copy of the last shot's picture goes
+    QString saveLast;          // where a copy of the last shot's picture goes
+    std::vector<int> schedule; // intervals to run the schedule at, in turn
+    int rounds = 5;
 };
 
 #ifdef _WIN32
@@ -216,41 +236,73 @@ void WriteConfig(const QString& path, const QString& root, int quality, const QS
     f.write((lines + QStringList{fontLine}).join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
 }
 
-int RunBenchmark(const Options& opt) {
-    if (QGuiApplication::platformName() != QLatin1String(kPlatform)) {
-        std::fprintf(stderr, "snapvane_bench needs the platform %s (it is %s)\n", kPlatform,
-                     qPrintable(QGuiApplication::platformName()));
-        return 2;
-    }
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        throw AppError(QStringLiteral("no temporary folder"));
-    // An autostart entry is never wanted from a benchmark.
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    const QString root = dir.filePath(QStringLiteral("shots"));
-    WriteConfig(dir.filePath(QStringLiteral("Config.ini")), root, opt.quality, opt.markFont);
-    SetConfigFilePathForTests(dir.filePath(QStringLiteral("Config.ini")));
+// The program's window on a temporary folder of its own, minimised, its
+// grabber timed, with the picture on the screen (unless it is up already).
+class Session {
+public:
+    explicit Session(const Options& opt) {
+        if (!m_dir.isValid())
+            throw AppError(QStringLiteral("no temporary folder"));
+        // An autostart entry is never wanted from a benchmark.
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
+        const QString root = m_dir.filePath(QStringLiteral("shots"));
+        WriteConfig(m_dir.filePath(QStringLiteral("Config.ini")), root, opt.quality, opt.markFont);
+        SetConfigFilePathForTests(m_dir.filePath(QStringLiteral("Config.ini")));
 
-    QProcess picture;
-    if (!opt.externalPicture) {
-        picture.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--picture")});
-        if (!picture.waitForStarted(5000))
-            throw AppError(QStringLiteral("the picture window did not start"));
-        while (!picture.readAllStandardOutput().contains("READY")) {
-            if (!picture.waitForReadyRead(30000))
-                throw AppError(QStringLiteral("the picture window did not come up"));
+        if (!opt.externalPicture) {
+            m_picture.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--picture")});
+            if (!m_picture.waitForStarted(5000))
+                throw AppError(QStringLiteral("the picture window did not start"));
+            while (!m_picture.readAllStandardOutput().contains("READY")) {
+                if (!m_picture.waitForReadyRead(120000))
+                    throw AppError(QStringLiteral("the picture window did not come up"));
+            }
+        }
+
+        Platform platform = CreatePlatform();
+        grabber = new TimedGrabber(std::move(platform.grabber));
+        platform.grabber.reset(grabber);
+        m_window = std::make_unique<TfrmMain>(std::move(platform));
+        m_window->showMinimized();
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(10);
         }
     }
-
-    Platform platform = CreatePlatform();
-    auto* grabber = new TimedGrabber(std::move(platform.grabber));
-    platform.grabber.reset(grabber);
-    TfrmMain w(std::move(platform));
-    w.showMinimized();
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
+    ~Session() {
+        if (m_picture.state() != QProcess::NotRunning) {
+            m_picture.terminate();
+            if (!m_picture.waitForFinished(3000))
+                m_picture.kill();
+            m_picture.waitForFinished(3000);
+        }
     }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    TfrmMain& Window() { return *m_window; }
+    TimedGrabber* grabber = nullptr; // owned by the window's platform
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_picture;
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+bool OnPlatform(const char* name) {
+    if (QGuiApplication::platformName() == QLatin1String(name))
+        return true;
+    std::fprintf(stderr, "snapvane_bench needs the platform %s (it is %s)\n", name,
+                 qPrintable(QGuiApplication::platformName()));
+    return false;
+}
+
+int RunBenchmark(const Options& opt) {
+    if (!OnPlatform(kPlatform))
+        return 2;
+    Session session(opt);
+    TfrmMain& w = session.Window();
+    TimedGrabber* grabber = session.grabber;
     const QSize size = grabber->PrimaryRect().size();
     const QDateTime base = QDateTime::currentDateTime();
     int serial = 0;
@@ -389,13 +441,156 @@ int RunBenchmark(const Options& opt) {
                 double(fileBytes) / 1024.0,
                 servers.empty() ? 0LL : static_cast<long long>(servers.front()));
     std::fflush(stdout);
+    return 0;
+}
 
-    if (picture.state() != QProcess::NotRunning) {
-        picture.terminate();
-        if (!picture.waitForFinished(3000))
-            picture.kill();
-        picture.waitForFinished(3000);
+// ---- the schedule, second by second ----
+
+// Runs the event loop for `ms` without spinning.
+void WaitMs(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// What a running schedule costs per scheduled shot over one stretch.
+struct ScheduleCost {
+    double ownMs = 0;    // this process, every tick between the shots included
+    double serverMs = 0; // the display server (clock ticks, averaged)
+    double faults = 0;
+    double shotOwnMs = 0;       // this process in the shooting ticks alone, per shot
+    std::vector<double> shotMs; // each shooting tick, its grab's answer included
+    long keptKb = 0;            // resident after a trim, less after the trim that follows a stop
+};
+
+// The window's countdown at `interval`, second after second as its timers
+// tick (the countdown's, the clock's and the trim's, in that order), without
+// the wait between seconds; the screen is read ahead before a shooting tick
+// where the grabber wants that, as the read-ahead timer does. The program's
+// own policy decides what each trim gives back. Two shots warm up, then
+// `shots` are measured, from just after one shot to just after the last.
+ScheduleCost RunSchedule(Session& session, int interval, int shots,
+                         const std::vector<pid_t>& servers) {
+    TfrmMain& w = session.Window();
+    TimedGrabber& grabber = *session.grabber;
+    // The window's timers stay active (the trim asks whether the countdown
+    // runs) but never fire by themselves here.
+    for (QTimer* t : {w.tmrInterval, w.tmrTime, w.tmrClearMemory})
+        t->setInterval(std::chrono::hours(24));
+    if (w.ControlImageIndex() == 1)
+        w.btnControlClick();
+    w.SetEditText(w.edtInterval, QString::number(interval));
+    w.btnControlClick();
+    const int lead = grabber.PrepareLeadMs();
+    const auto second = [&](ScheduleCost* cost) {
+        const bool shoots = w.lblInterval->text() == QLatin1String("1");
+        if (shoots && lead > 0) {
+            TfrmMainTestAccess::PrepareGrab(w);
+            WaitMs(lead);
+        }
+        const Clock::time_point start = Clock::now();
+        const double own = ProcessCpuMs();
+        w.tmrIntervalTimer();
+        // A compositor's answer comes through the event loop; the timer
+        // wakes the wait should it never come.
+        if (TfrmMainTestAccess::ShotInFlight(w)) {
+            QTimer wake;
+            wake.start(100);
+            while (TfrmMainTestAccess::ShotInFlight(w)) {
+                if (MsSince(start) > 10000)
+                    throw AppError(QStringLiteral("a scheduled grab never finished"));
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+        }
+        if (shoots && cost) {
+            cost->shotMs.push_back(MsSince(start));
+            cost->shotOwnMs += ProcessCpuMs() - own;
+        }
+        w.tmrTimeTimer();
+        w.tmrClearMemoryTimer();
+    };
+    const int warm = grabber.grabs + 2;
+    while (grabber.grabs < warm)
+        second(nullptr);
+
+    ScheduleCost cost;
+    const double own0 = ProcessCpuMs();
+    const double server0 = CpuMsOfAll(servers);
+    const long faults0 = PageFaults();
+    while (grabber.grabs < warm + shots)
+        second(&cost);
+    cost.ownMs = (ProcessCpuMs() - own0) / shots;
+    cost.serverMs = (CpuMsOfAll(servers) - server0) / shots;
+    cost.faults = double(PageFaults() - faults0) / shots;
+    cost.shotOwnMs /= shots;
+    if (!w.Message().startsWith(QStringLiteral(" 截屏成功")))
+        throw AppError(QStringLiteral("the schedule's shots failed: ") + w.Message());
+
+    // What the running schedule keeps through its trims, against what the
+    // trim after a stop leaves.
+    const long running = MemoryAfterTrim(w).rss;
+    w.btnControlClick();
+    cost.keptKb = running - MemoryAfterTrim(w).rss;
+    return cost;
+}
+
+// Alternates the intervals round by round (A B A B ...) on one window and
+// prints, for each, the medians over the rounds.
+int RunSchedules(const Options& opt) {
+    // On Wayland too: the compositor's process is then named with --cpu-of.
+    const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland");
+    if (!wayland && !OnPlatform(kPlatform))
+        return 2;
+    Session session(opt);
+    std::vector<pid_t> servers = opt.servers;
+    if (servers.empty() && !wayland && DisplayServerPid() > 0)
+        servers.push_back(DisplayServerPid());
+    const QSize size = session.grabber->PrimaryRect().size();
+    std::vector<std::vector<ScheduleCost>> costs(opt.schedule.size());
+    for (int round = 0; round < opt.rounds; ++round)
+        for (std::size_t i = 0; i < opt.schedule.size(); ++i)
+            costs[i].push_back(RunSchedule(session, opt.schedule[i], opt.shots, servers));
+
+    std::printf("Schedule on %s at %dx%d, %d rounds of %d scheduled shots per interval, "
+                "intervals in turn; %s\n",
+                qPrintable(QGuiApplication::platformName()), size.width(), size.height(),
+                opt.rounds, opt.shots,
+                servers.empty() ? "display server's CPU not counted" : "display server counted");
+    std::vector<double> cpu(opt.schedule.size());
+    std::vector<double> shotCpu(opt.schedule.size());
+    for (std::size_t i = 0; i < opt.schedule.size(); ++i) {
+        std::vector<double> own, server, total, faults, kept, shot, tick;
+        for (const ScheduleCost& c : costs[i]) {
+            tick.push_back(c.shotOwnMs + c.serverMs);
+            own.push_back(c.ownMs);
+            server.push_back(c.serverMs);
+            total.push_back(c.ownMs + c.serverMs);
+            faults.push_back(c.faults);
+            kept.push_back(double(c.keptKb));
+            shot.insert(shot.end(), c.shotMs.begin(), c.shotMs.end());
+        }
+        cpu[i] = Median(total);
+        shotCpu[i] = Median(tick);
+        const double slowest = *std::max_element(shot.begin(), shot.end());
+        std::printf("  interval %4d: CPU per scheduled shot %6.2f ms (own %.2f + server %.2f; "
+                    "rounds %.2f to %.2f), of which the shooting tick %.2f ms; "
+                    "shooting tick %.2f ms long (slowest %.1f ms), "
+                    "%.0f page faults, kept %.0f KiB\n",
+                    opt.schedule[i], cpu[i], Median(own), Median(server),
+                    *std::min_element(total.begin(), total.end()),
+                    *std::max_element(total.begin(), total.end()), shotCpu[i], Median(shot),
+                    slowest, Median(faults), Median(kept));
+        std::printf("RESULT schedule platform=%s width=%d height=%d interval=%d cpu_ms=%.3f "
+                    "own_ms=%.3f server_ms=%.3f shot_cpu_ms=%.3f shot_ms=%.3f slowest_ms=%.3f "
+                    "faults=%.0f kept_kb=%.0f\n",
+                    qPrintable(QGuiApplication::platformName()), size.width(), size.height(),
+                    opt.schedule[i], cpu[i], Median(own), Median(server), shotCpu[i], Median(shot),
+                    slowest, Median(faults), Median(kept));
     }
+    for (std::size_t i = 1; i < opt.schedule.size(); ++i)
+        std::printf("  interval %d / interval %d: %.2fx (the shooting tick alone %.2fx)\n",
+                    opt.schedule[0], opt.schedule[i], cpu[0] / cpu[i], shotCpu[0] / shotCpu[i]);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -544,6 +739,11 @@ int main(int argc, char** argv) {
             opt.externalPicture = true;
         else if (a == "--save-last" && hasValue)
             opt.saveLast = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--schedule" && hasValue) {
+            for (const QString& n : QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(',')))
+                opt.schedule.push_back(std::max(1, n.toInt()));
+        } else if (a == "--rounds" && hasValue)
+            opt.rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--cpu-of" && hasValue)
             opt.servers.push_back(pid_t(std::atol(argv[++i])));
         else {
@@ -551,13 +751,16 @@ int main(int argc, char** argv) {
                          "usage: %s [--shots N] [--soak N] [--quality Q] [--mark-font NAME]\n"
                          "          [--mappings] [--external-picture] [--cpu-of PID]...\n"
                          "          [--save-last FILE]\n"
+                         "       %s --schedule A,B... [--rounds R] [--shots N] [picture options]\n"
                          "       %s --picture\n"
                          "       %s --measure [--repeat N] -- command args...  (not on Windows)\n",
-                         argv[0], argv[0], argv[0]);
+                         argv[0], argv[0], argv[0], argv[0]);
             return 2;
         }
     }
     try {
+        if (!opt.schedule.empty())
+            return RunSchedules(opt);
         return RunBenchmark(opt);
     } catch (const AppError& e) {
         std::fprintf(stderr, "snapvane_bench: %s\n", e.what());

@@ -69,6 +69,8 @@ private slots:
     void notANumberFailsEveryTick();
     void startedCountdownTicksWithClockAndTrim();
     void screenReadAheadOnlyBeforeShootingTick();
+    void shotMemoryKeptWhileNextShotIsNear_data();
+    void shotMemoryKeptWhileNextShotIsNear();
 };
 
 void TestScheduler::shotsOnEveryIntervalthTick() {
@@ -325,6 +327,51 @@ void TestScheduler::screenReadAheadOnlyBeforeShootingTick() {
     QCOMPARE(grabber.grabs, 2);
     QCOMPARE(grabber.prepares.size(), 1);
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+}
+
+void TestScheduler::shotMemoryKeptWhileNextShotIsNear_data() {
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("every 2 s") << "2" << true;
+    QTest::newRow("every 15 s (the default)") << "15" << true;
+    QTest::newRow("every minute") << "60" << true;
+    QTest::newRow("every 61 s") << "61" << false;
+    QTest::newRow("every 5 minutes") << "300" << false;
+}
+
+// The trim gives a scheduled shot's memory back only when the next shot is
+// far off: never between shots a minute or less apart, always between ones
+// further apart, and at the first trim after a stop.
+void TestScheduler::shotMemoryKeptWhileNextShotIsNear() {
+    QFETCH(QString, interval);
+    QFETCH(bool, kept);
+    WindowFixture fx(kStart);
+    auto w = idleWindow(fx, interval);
+    FakeGrabber& grabber = *fx.fakes.grabber;
+    w->btnControlClick();
+    // Once the countdown runs, the countdown and the trim tick together.
+    const auto second = [&] {
+        tick(fx, *w);
+        w->tmrClearMemoryTimer();
+    };
+    while (grabber.grabs < 1)
+        second();
+    for (int shot = 2; shot <= 4; ++shot) {
+        const int releases = grabber.releases;
+        while (grabber.grabs < shot)
+            second();
+        QVERIFY2((grabber.releases == releases) == kept,
+                 qPrintable(QStringLiteral("shot %1: %2 releases since the one before")
+                                .arg(shot)
+                                .arg(grabber.releases - releases)));
+    }
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+
+    w->btnControlClick(); // stop
+    const int releases = grabber.releases;
+    for (int i = 0; i < 10; ++i)
+        w->tmrClearMemoryTimer();
+    QCOMPARE(grabber.releases, releases + 1);
 }
 
 QTEST_MAIN(TestScheduler)

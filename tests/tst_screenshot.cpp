@@ -361,10 +361,12 @@ void TestScreenshot::trimBetweenShots_data() {
                                       << "5" << true;
     QTest::newRow("next shot in 5 s") << "True"
                                       << "5" << false;
-    QTest::newRow("next shot with the next trim") << "True"
-                                                  << "10" << false;
-    QTest::newRow("next shot after the next trim") << "True"
-                                                   << "11" << true;
+    QTest::newRow("next shot in 15 s") << "True"
+                                       << "15" << false;
+    QTest::newRow("next shot in a minute") << "True"
+                                           << "60" << false;
+    QTest::newRow("next shot in more than a minute") << "True"
+                                                     << "61" << true;
     QTest::newRow("interval 0: no shot to come") << "True"
                                                  << "0" << true;
 }
@@ -382,7 +384,7 @@ void TestScreenshot::trimBetweenShots() {
     QVERIFY(!first.isEmpty());
 
     // The tenth tick of the trim gives the shot's picture and file buffer
-    // back, unless a scheduled shot comes before the next trim.
+    // back, unless the schedule shoots at least once a minute.
     for (int i = 0; i < 9; ++i)
         w->tmrClearMemoryTimer();
     QCOMPARE(fx.fakes.grabber->releases, 0);
