@@ -70,6 +70,9 @@ private slots:
     void initTestCase();
     void pointsToPixels_data();
     void pointsToPixels();
+    void pointsToPixelsOnDenserScreens_data();
+    void pointsToPixelsOnDenserScreens();
+    void drawnSizeFollowsTheScreen();
     void pixelsToPoints_data();
     void pixelsToPoints();
     void toQFont();
@@ -103,6 +106,53 @@ void TestMarkFont::pointsToPixels() {
     QFETCH(int, points);
     QFETCH(int, pixels);
     QCOMPARE(PointsToPixels(points), pixels);
+}
+
+void TestMarkFont::pointsToPixelsOnDenserScreens_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("40 at 96 dpi (53.33)") << 40 << 1.0 << 53;
+    QTest::newRow("40 at 192 dpi (106.67)") << 40 << 2.0 << 107;
+    QTest::newRow("12 at 144 dpi") << 12 << 1.5 << 24;
+    QTest::newRow("9 at 120 dpi") << 9 << 1.25 << 15;
+    QTest::newRow("10 at 168 dpi (23.33)") << 10 << 1.75 << 23;
+    QTest::newRow("8 at 288 dpi") << 8 << 3.0 << 32;
+    // No density known: 96 dpi.
+    QTest::newRow("scale 0") << 18 << 0.0 << 24;
+    QTest::newRow("not a number") << 18 << qQNaN() << 24;
+}
+
+void TestMarkFont::pointsToPixelsOnDenserScreens() {
+    QFETCH(int, points);
+    QFETCH(qreal, scale);
+    QFETCH(int, pixels);
+    QCOMPARE(PointsToPixels(points, scale), pixels);
+    QCOMPARE(Mark(QStringLiteral("宋体"), points, fsBold).ToQFont(scale).pixelSize(), pixels);
+}
+
+// A size in points is the same physical size on every screen: on a screen
+// of twice the density its letters are twice as many pixels high, and the
+// extent the anchor uses grows with them.
+void TestMarkFont::drawnSizeFollowsTheScreen() {
+    const QString text = QStringLiteral("M");
+    const auto draw = [&](qreal scale) {
+        ShotBitmap bmp = Canvas(QSize(400, 200), Mark(QStringLiteral("Tahoma"), 40, 0));
+        bmp.font = Mark(QStringLiteral("Tahoma"), 40, 0).ToQFont(scale);
+        bmp.TextOut(10, 10, text);
+        return std::make_pair(FindInk(bmp.image, 0xFFFFFF).box, bmp.TextExtent(text));
+    };
+    const auto [ink1, extent1] = draw(1.0);
+    const auto [ink2, extent2] = draw(2.0);
+    // A capital M of 40 points: about 38 px at 96 dpi, about 78 at 192.
+    QVERIFY2(ink1.height() >= 36 && ink1.height() <= 41,
+             qPrintable(QString::number(ink1.height())));
+    QVERIFY2(std::abs(ink2.height() - 2 * ink1.height()) <= 2,
+             qPrintable(QStringLiteral("%1 against %2").arg(ink2.height()).arg(ink1.height())));
+    QVERIFY2(std::abs(ink2.width() - 2 * ink1.width()) <= 2,
+             qPrintable(QStringLiteral("%1 against %2").arg(ink2.width()).arg(ink1.width())));
+    QVERIFY(std::abs(extent2.height() - 2 * extent1.height()) <= 2);
+    QVERIFY(std::abs(extent2.width() - 2 * extent1.width()) <= 2);
 }
 
 void TestMarkFont::pixelsToPoints_data() {

@@ -14,6 +14,8 @@ private slots:
     void defaultWatermark();
     void anchor_data();
     void anchor();
+    void scaledMargin_data();
+    void scaledMargin();
 };
 
 void TestMarkLayout::lists() {
@@ -110,6 +112,31 @@ void TestMarkLayout::anchor() {
     QFETCH(QSize, text);
     QFETCH(QPoint, expected);
     QCOMPARE(AnchorPoint(anchor, screen, text), expected);
+}
+
+void TestMarkLayout::scaledMargin_data() {
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("100 %") << -10 << 1.0 << -10;
+    QTest::newRow("200 %") << 10 << 2.0 << 20;
+    QTest::newRow("200 %, negative") << -10 << 2.0 << -20;
+    QTest::newRow("150 %, half away from zero") << 7 << 1.5 << 11;
+    QTest::newRow("150 %, negative half away from zero") << -7 << 1.5 << -11;
+    QTest::newRow("125 %, the up-down's end") << 1000 << 1.25 << 1250;
+    QTest::newRow("zero stays") << 0 << 2.0 << 0;
+    // A grabber that could not tell gives no density at all: 100 %.
+    QTest::newRow("scale 0") << 5 << 0.0 << 5;
+    QTest::newRow("negative scale") << 5 << -2.0 << 5;
+    QTest::newRow("not a number") << 5 << qQNaN() << 5;
+    QTest::newRow("infinite") << 5 << qInf() << 5;
+}
+
+void TestMarkLayout::scaledMargin() {
+    QFETCH(int, margin);
+    QFETCH(qreal, scale);
+    QFETCH(int, expected);
+    QCOMPARE(ScaleMargin(margin, scale), expected);
 }
 
 QTEST_GUILESS_MAIN(TestMarkLayout)

@@ -128,6 +128,8 @@ private slots:
     void qualityNotANumber();
     void fullDiskKeepsOlderPicture();
     void markLayoutFollowsScreenBetweenShots();
+    void stampAtScreenDensity_data();
+    void stampAtScreenDensity();
     void trimBetweenShots_data();
     void trimBetweenShots();
     void manualShot();
@@ -351,6 +353,59 @@ void TestScreenshot::markLayoutFollowsScreenBetweenShots() {
     w->SetEditText(w->edtMarkHorPix, QStringLiteral("-10"));
     QCOMPARE(TfrmMainTestAccess::Mark(*w),
              QPoint(1024 - extent.width() - 10, 768 - extent.height()));
+}
+
+void TestScreenshot::stampAtScreenDensity_data() {
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QPoint>("margins"); // in the shot's pixels
+    QTest::newRow("100 %") << 1.0 << QSize(1920, 1080) << QPoint(-10, -15);
+    QTest::newRow("150 %") << 1.5 << QSize(2880, 1620) << QPoint(-15, -23);
+    QTest::newRow("200 %") << 2.0 << QSize(3840, 2160) << QPoint(-20, -30);
+}
+
+// On a denser screen the stamp covers as much of the screen as on an
+// ordinary one: its font and margins grow with the density the grab
+// reports, while the preview in the window stays as it was.
+void TestScreenshot::stampAtScreenDensity() {
+    QFETCH(qreal, scale);
+    QFETCH(QSize, screen);
+    QFETCH(QPoint, margins);
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir(),
+                    {QStringLiteral("MarkPosition=6"), QStringLiteral("MarkHorPix=-10"),
+                     QStringLiteral("MarkVerPix=-15"), QStringLiteral("MarkSize=40"),
+                     QStringLiteral("MarkPreText=MMM"), QStringLiteral("MarkDate=0"),
+                     QStringLiteral("MarkTime=0"), QStringLiteral("MarkColor=clWhite")});
+    fx.fakes.grabber->rect = QRect(QPoint(0, 0), screen);
+    fx.fakes.grabber->scale = scale;
+    const QSize preview = w->lblFullMarkText->size();
+    shoot(*w, fx.now);
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+
+    // The preview shows the text in the window's pixels, as before the shot.
+    QCOMPARE(w->lblFullMarkText->size(), preview);
+    // The shot's text is that many times larger, and placed by its own size
+    // and the margins in the shot's pixels.
+    const QSize extent = TfrmMainTestAccess::MarkExtent(*w);
+    QVERIFY2(
+        std::abs(extent.height() - scale * preview.height()) <= 2,
+        qPrintable(QStringLiteral("%1 against %2").arg(extent.height()).arg(preview.height())));
+    QVERIFY2(std::abs(extent.width() - scale * (preview.width() - 1)) <= 3,
+             qPrintable(QStringLiteral("%1 against %2").arg(extent.width()).arg(preview.width())));
+    QCOMPARE(TfrmMainTestAccess::Mark(*w),
+             QPoint(screen.width() - extent.width(), screen.height() - extent.height()) + margins);
+
+    // The written picture has the screen's every pixel, and white letters
+    // as high as the density makes them.
+    QImage picture;
+    QVERIFY(picture.load(TfrmMainTestAccess::SavePath(*w), "JPEG"));
+    QCOMPARE(picture.size(), screen);
+    const QRect ink = InkOf(picture.copy(QRect(TfrmMainTestAccess::Mark(*w), extent)),
+                            [](QRgb c) { return qGray(c) > 240 && qBlue(c) > 200; });
+    // A capital M of 40 points is about 38 px high at 96 dpi.
+    QVERIFY2(std::abs(ink.height() - 38.5 * scale) <= 2.5 * scale,
+             qPrintable(QString::number(ink.height())));
 }
 
 void TestScreenshot::trimBetweenShots_data() {

@@ -111,6 +111,11 @@ void TestWaylandKWinScreenshot::grabThroughDesktopEntry() {
     QCOMPARE(picture.format(), QImage::Format_RGB32);
     QCOMPARE(picture.size(), grabber.PrimaryRect().size());
     QCOMPARE(PatternWindow::Mismatches(picture), 0);
+    // Physical pixels, and the desktop's scale with them (SNAPVANE_TEST_SCALE
+    // names the one KWin was started with).
+    const qreal scale = qEnvironmentVariable("SNAPVANE_TEST_SCALE", QStringLiteral("1")).toDouble();
+    QCOMPARE(r.scale, scale);
+    QCOMPARE(picture.size(), QGuiApplication::primaryScreen()->geometry().size() * scale);
 
     // The same screen through the desktop's own portal, which draws the
     // pointer: the same pixels, but for the pointer when it was left out.
@@ -120,6 +125,7 @@ void TestWaylandKWinScreenshot::grabThroughDesktopEntry() {
     portal.Grab(reference, false, portalWait.Recorder());
     QVERIFY(portalWait.WaitFor(1));
     QVERIFY2(portalWait.results[0].error.isEmpty(), qPrintable(portalWait.results[0].error));
+    QCOMPARE(portalWait.results[0].scale, scale);
     if (pointer) {
         QCOMPARE(PatternWindow::Difference(reference, picture), QString());
     } else {

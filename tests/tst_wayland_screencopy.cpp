@@ -1,7 +1,7 @@
 // The wlroots screen copy on a headless sway (scripts/with-wayland): the
 // pixels of a known window against the desktop's own capture (grim), the
-// reused buffer, reading ahead, the pointer request, and a clean refusal
-// where there is no compositor.
+// reused buffer, reading ahead, the pointer request, the output's scale, and
+// a clean refusal where there is no compositor.
 
 #include "desktop/wayland/WlrScreencopyGrabber.h"
 #include "support/EnvVar.h"
@@ -29,6 +29,7 @@ QRgb Rgb(const QImage& image, QPoint at) {
 struct Shot {
     QString error;
     bool pointerDrawn = false;
+    qreal scale = 0;
     bool called = false;
 };
 
@@ -38,6 +39,7 @@ Shot GrabInto(ScreenGrabber& grabber, QImage& image, bool includePointer) {
         shot.called = true;
         shot.error = result.error;
         shot.pointerDrawn = result.pointerDrawn;
+        shot.scale = result.scale;
         if (result.error.isEmpty() && result.image != &image)
             shot.error = QStringLiteral("result names another image");
     });
@@ -287,6 +289,32 @@ private slots:
                 overlay.append(match.captured(1).toInt());
         }
         QCOMPARE(overlay, (QList<int>{1, 0, 0, 1}));
+    }
+
+    void scaleOfTheOutput_data() {
+        QTest::addColumn<QString>("scale");
+        QTest::addColumn<qreal>("expected");
+        QTest::newRow("200 %") << "2" << 2.0;
+        // Said as 2 by the output itself, 1.5 by its size in window pixels.
+        QTest::newRow("150 %") << "1.5" << 1.5;
+        QTest::newRow("100 %") << "1" << 1.0;
+    }
+    // Every physical pixel, whatever the scale, and the scale with it. Last:
+    // the other tests place windows on an output of scale 1.
+    void scaleOfTheOutput() {
+        if (!OnSway())
+            QSKIP("needs headless sway: scripts/with-wayland sway ...");
+        QFETCH(QString, scale);
+        QFETCH(qreal, expected);
+        QVERIFY(Sway::Run(QStringLiteral("output HEADLESS-1 scale ") + scale));
+        const auto restore =
+            qScopeGuard([] { Sway::Run(QStringLiteral("output HEADLESS-1 scale 1")); });
+        WlrScreencopyGrabber grabber;
+        QImage image;
+        const Shot shot = GrabInto(grabber, image, false);
+        QVERIFY2(shot.error.isEmpty(), qPrintable(shot.error));
+        QCOMPARE(image.size(), QSize(1920, 1080));
+        QCOMPARE(shot.scale, expected);
     }
 };
 

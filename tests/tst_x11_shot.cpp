@@ -1,7 +1,11 @@
 // Whole shots under a real X server through the window and the X11 platform:
 // a known picture on the screen, the file read back with libjpeg, the
-// watermark where its anchor puts it, the pointer when asked for.
+// watermark where its anchor puts it, as large as the screen's density makes
+// it, the pointer when asked for. SNAPVANE_TEST_SCALE names the density the
+// desktop is set to (Xft.dpi / 96), so that a run meant for a dense screen
+// cannot pass on an ordinary one.
 #include "app/ufrmMain.h"
+#include "capture/MarkLayout.h"
 #include "desktop/Platform.h"
 #include "support/JpegDecode.h"
 #include "support/TestFiles.h"
@@ -10,6 +14,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
 struct TfrmMainTestAccess {
@@ -82,16 +87,17 @@ private:
     QImage m_photo;
 
     // A window on the real platform whose settings are `more` on top of a
-    // green bold watermark "WWW WW" and quality 90.
+    // green bold watermark "WWW WW" and quality 90 (the first of two equal
+    // keys is the one read).
     std::unique_ptr<TfrmMain> MakeWindow(const QStringList& more) {
         m_fx->WriteConfig(
-            QStringList{QStringLiteral("RootSavePath=") + m_fx->Dir(),
-                        QStringLiteral("AutoCapture=False"), QStringLiteral("SysAutorun=False"),
-                        QStringLiteral("PicQuality=90"), QStringLiteral("MarkPreText=WWW"),
-                        QStringLiteral("MarkSufText=WW"), QStringLiteral("MarkDate=0"),
-                        QStringLiteral("MarkTime=0"), QStringLiteral("MarkColor=clLime"),
-                        QStringLiteral("MarkSize=28"), QStringLiteral("MarkStyle=fsBold")} +
-            more);
+            more + QStringList{QStringLiteral("RootSavePath=") + m_fx->Dir(),
+                               QStringLiteral("AutoCapture=False"),
+                               QStringLiteral("SysAutorun=False"), QStringLiteral("PicQuality=90"),
+                               QStringLiteral("MarkPreText=WWW"), QStringLiteral("MarkSufText=WW"),
+                               QStringLiteral("MarkDate=0"), QStringLiteral("MarkTime=0"),
+                               QStringLiteral("MarkColor=clLime"), QStringLiteral("MarkSize=28"),
+                               QStringLiteral("MarkStyle=fsBold")});
         auto w = std::make_unique<TfrmMain>(CreatePlatform(), std::make_unique<FakeDialogs>());
         // The window is never shown, so it covers nothing on the screen.
         return w;
@@ -111,6 +117,9 @@ private slots:
         // An autostart entry, should one be written, lands in a throw-away home.
         m_home = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", m_home->path().toUtf8());
+        const QByteArray expected = qgetenv("SNAPVANE_TEST_SCALE");
+        if (!expected.isEmpty())
+            QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), expected.toDouble());
         m_screen = std::make_unique<XTestClient>();
         QVERIFY(m_screen->Ok());
         m_photo = Photo(m_screen->ScreenSize());
@@ -195,7 +204,9 @@ private slots:
             at = QPoint((screen.width() - text.width()) / 2, (screen.height() - text.height()) / 2);
         else
             at = QPoint(screen.width() - text.width(), screen.height() - text.height());
-        const QRect box(at + QPoint(horPix, verPix), text);
+        // The margins are the window's pixels, scaled to the screen's.
+        const qreal scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+        const QRect box(at + QPoint(ScaleMargin(horPix, scale), ScaleMargin(verPix, scale)), text);
 
         QRect found;
         int inside = 0;
@@ -222,6 +233,31 @@ private slots:
             std::abs(found.right() - box.right()) <= 6,
             qPrintable(
                 QStringLiteral("ink to x %1, box to x %2").arg(found.right()).arg(box.right())));
+    }
+
+    // A 40-point capital M covers on the picture what it covers on the
+    // screen: about 38 px high at 96 dpi, twice that at 192; the margins
+    // grow the same way.
+    void stampAtScreenDensity() {
+        const qreal scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+        auto w = MakeWindow({QStringLiteral("IncludeCur=False"), QStringLiteral("MarkPosition=0"),
+                             QStringLiteral("MarkHorPix=30"), QStringLiteral("MarkVerPix=20"),
+                             QStringLiteral("MarkPreText=M"), QStringLiteral("MarkSufText="),
+                             QStringLiteral("MarkSize=40"), QStringLiteral("MarkStyle=")});
+        const DecodedJpeg d = ShootAndRead(*w);
+        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
+        QVERIFY(d.ok);
+        // Every physical pixel of the screen.
+        QCOMPARE(d.image.size(), m_screen->ScreenSize());
+
+        // A capital M of 40 points is about 38 px high on a 96-dpi screen.
+        const QRect ordinary = OrdinaryStampInk(*w, QStringLiteral("M "), QPoint(30, 20));
+        QVERIFY2(ordinary.height() >= 36 && ordinary.height() <= 41,
+                 qPrintable(QString::number(ordinary.height())));
+        const QRect found =
+            InkOf(d.image.copy(0, 0, int(300 * scale), int(300 * scale)), IsMarkGreen);
+        const QString mismatch = ScaledInkMismatch(found, ordinary, scale);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
     void pointerWhenAsked_data() {

@@ -222,10 +222,11 @@ private:
     void UpdateMarkLayout();
     // The watermark's text for a shot stamped `shotTime`, from the fields.
     QString MarkText(const QDateTime& shotTime) const;
-    // Places `text` on the screen by the position fields.
-    void LayOutMark(const QString& text);
-    // Shows `text` in the preview; returns its extent on the shot.
-    QSize ShowMarkPreview(const QString& text);
+    // Places `text` on the screen by the position fields, for a screen of
+    // `scale` physical pixels per window pixel.
+    void LayOutMark(const QString& text, qreal scale = 1.0);
+    // Shows `text` in the preview.
+    void ShowMarkPreview(const QString& text);
     bool ConfirmMsg(const QString& text);
     void LoadSettings();
     void BuildTodayPath();

@@ -1,5 +1,7 @@
 #include "capture/MarkFont.h"
 
+#include "capture/MarkLayout.h"
+
 #include <QtGlobal>
 
 namespace {
@@ -16,11 +18,11 @@ int MulDiv(int a, int b, int c) {
 
 } // namespace
 
-QFont MarkFont::ToQFont() const {
+QFont MarkFont::ToQFont(qreal scale) const {
     QFont font;
     font.setFamily(name);
     // A size stored as negative names the same height; zero would be no font.
-    const int px = PointsToPixels(size < 0 ? -size : size);
+    const int px = PointsToPixels(size < 0 ? -size : size, scale);
     font.setPixelSize(px < 1 ? 1 : px);
     font.setBold((styles & fsBold) != 0);
     font.setItalic((styles & fsItalic) != 0);
@@ -41,6 +43,12 @@ void MarkFont::SetFrom(const QFont& font) {
 
 int PointsToPixels(int points) {
     return MulDiv(points, 96, 72);
+}
+
+int PointsToPixels(int points, qreal scale) {
+    // As the platform sizes a font at a screen's dots per inch, which are
+    // whole numbers.
+    return MulDiv(points, qRound(96 * ValidScale(scale)), 72);
 }
 
 int PixelsToPoints(int pixels) {

@@ -1,5 +1,7 @@
 #include "capture/MarkLayout.h"
 
+#include <cmath>
+
 const QStringList& MarkDateItems() {
     static const QStringList items = {
         QStringLiteral("不加日期"),       QStringLiteral("yyyy-M-d"),
@@ -68,4 +70,13 @@ QPoint AnchorPoint(const QString& anchorText, QSize screen, QSize text) {
     default:
         return {0, 0};
     }
+}
+
+qreal ValidScale(qreal scale) {
+    // Beyond 16 no screen exists; such a number is a fault, not a density.
+    return std::isfinite(scale) && scale > 0 && scale <= 16 ? scale : 1.0;
+}
+
+int ScaleMargin(int margin, qreal scale) {
+    return int(std::lround(margin * ValidScale(scale)));
 }

@@ -17,12 +17,15 @@ QImage MeasuringImage() {
 
 } // namespace
 
+QSize TextExtentOf(const QFont& font, const QString& text) {
+    const QImage probe = MeasuringImage();
+    const QFontMetrics fm(font, &probe);
+    return {fm.horizontalAdvance(text), fm.height()};
+}
+
 QSize ShotBitmap::TextExtent(const QString& text) const {
-    if (image.isNull()) {
-        const QImage probe = MeasuringImage();
-        const QFontMetrics fm(font, &probe);
-        return {fm.horizontalAdvance(text), fm.height()};
-    }
+    if (image.isNull())
+        return TextExtentOf(font, text);
     const QFontMetrics fm(font, &image);
     return {fm.horizontalAdvance(text), fm.height()};
 }

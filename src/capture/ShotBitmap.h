@@ -21,3 +21,7 @@ public:
     // whatever falls outside the picture is clipped.
     void TextOut(int x, int y, const QString& text);
 };
+
+// Extent of one line of `text` in `font` (sized in pixels) wherever it is
+// drawn: in the window, where the preview shows the watermark.
+QSize TextExtentOf(const QFont& font, const QString& text);

@@ -18,6 +18,10 @@ public:
         QImage* image = nullptr;
         // The pointer is already in the picture, drawn by the grab itself.
         bool pointerDrawn = false;
+        // The density of the screen photographed: its physical pixels per
+        // window pixel (1 at 96 dots per inch, 2 at 200 %), as the desktop
+        // defines it. The picture itself is in physical pixels.
+        qreal scale = 1.0;
         // Why the grab failed, in words for the user; empty on success.
         QString error;
         // The failure lasts (the desktop offers no way to read the screen):
@@ -53,14 +57,14 @@ public:
 
 protected:
     // For a grab that is over before it returns: `grabNow` fills `target`
-    // (with the pointer when asked) or throws AppError, and `done` hears
-    // either at once.
+    // (with the pointer when asked) and returns the screen's scale, or throws
+    // AppError, and `done` hears either at once.
     template <typename GrabNow>
     static void GrabAtOnce(QImage& target, bool includePointer, const Done& done,
                            GrabNow&& grabNow) {
         Result result;
         try {
-            grabNow();
+            result.scale = grabNow();
             result.image = &target;
             result.pointerDrawn = includePointer;
         } catch (const AppError& e) {

@@ -51,6 +51,7 @@ void FakeGrabber::Finish() {
         // A fresh copy each time, as a real screen shows no earlier watermark.
         *p.target = Picture(rect.size());
         result.image = p.target;
+        result.scale = scale;
         if (p.includePointer && canIncludePointer) {
             ++pointerDraws;
             result.pointerDrawn = true;
@@ -200,6 +201,38 @@ std::unique_ptr<TfrmMain> WindowFixture::MakeWindow(std::unique_ptr<HotkeyServic
 
 QString StoredSetting(const char* key) {
     return ReadIniString(QStringLiteral("Main"), QLatin1String(key), QStringLiteral("<absent>"));
+}
+
+QRect InkOf(const QImage& image, const std::function<bool(QRgb)>& isInk) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isInk(image.pixel(x, y)))
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+QRect OrdinaryStampInk(const TfrmMain& w, const QString& text, QPoint margins) {
+    ShotBitmap ordinary;
+    ordinary.image = QImage(margins.x() + 400, margins.y() + 200, QImage::Format_RGB32);
+    ordinary.image.fill(Qt::black);
+    ordinary.font = w.markFont.ToQFont();
+    ordinary.color = Qt::white;
+    ordinary.TextOut(margins.x(), margins.y(), text);
+    return InkOf(ordinary.image, [](QRgb c) { return qGray(c) > 128; });
+}
+
+QString ScaledInkMismatch(const QRect& found, const QRect& ordinary, qreal scale) {
+    const auto near = [&](int got, int base) { return std::abs(got - scale * base) <= 3; };
+    if (near(found.left(), ordinary.left()) && near(found.top(), ordinary.top()) &&
+        near(found.width(), ordinary.width()) && near(found.height(), ordinary.height()))
+        return {};
+    const auto describe = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    return QStringLiteral("ink at %1; on an ordinary screen %2; scale %3")
+        .arg(describe(found), describe(ordinary))
+        .arg(scale);
 }
 
 void TypeInto(QLineEdit* edit, const QString& text) {

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,7 +29,8 @@ class TfrmMain;
 class FakeGrabber final : public ScreenGrabber {
 public:
     QRect rect{0, 0, 1920, 1080};
-    int grabs = 0; // pictures delivered
+    qreal scale = 1.0; // the screen's density, as its grabs report it
+    int grabs = 0;     // pictures delivered
     int releases = 0;
     bool fail = false;                                       // grabs finish with an error
     QString failure = QStringLiteral("screen not readable"); // its words
@@ -177,3 +179,15 @@ QString StoredSetting(const char* key);
 // A user's edit of a field: the text as typed, then the change handler, the
 // way Qt would call it.
 void TypeInto(QLineEdit* edit, const QString& text);
+
+// The smallest rectangle holding every pixel of `image` that `isInk` picks.
+QRect InkOf(const QImage& image, const std::function<bool(QRgb)>& isInk);
+
+// Where the stamp `text` in the window's watermark font, at the margins
+// `margins`, puts its ink on the top-left-anchored shot of an ordinary
+// (96 dpi) screen.
+QRect OrdinaryStampInk(const TfrmMain& w, const QString& text, QPoint margins);
+
+// Empty when `found` is `ordinary` at `scale` (each edge within 3 px), else
+// both, for the failure message.
+QString ScaledInkMismatch(const QRect& found, const QRect& ordinary, qreal scale);

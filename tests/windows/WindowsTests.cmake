@@ -32,6 +32,18 @@ snapvane_win32_test(tst_win32_grab DISPLAY LIBS snapvane_desktop_win32 snapvane_
     Qt6::Gui)
 target_sources(tst_win32_grab PRIVATE support/PatternWindow.cpp)
 
+# The same on a monitor at 200 %: a screen of 3840x2160 with LogPixels 192,
+# in a Wine prefix of its own (the setting stays in the prefix) on an X
+# server of its own.
+add_test(NAME tst_win32_grab_200
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display --size 3840x2160
+        env SNAPVANE_WINE_DPI=192 SNAPVANE_TEST_SCALE=2
+        ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-test ${SNAPVANE_WINDOWS_DEPS}
+        ${CMAKE_BINARY_DIR}/wine-prefix-200 $<TARGET_FILE:tst_win32_grab>
+        densityOfTheMonitor patternGrabbedInPlace)
+set_tests_properties(tst_win32_grab_200 PROPERTIES LABELS wine-display RUN_SERIAL ON
+    ENVIRONMENT "QT_QPA_PLATFORM=windows")
+
 # A folder opened in the file manager (Wine's explorer draws on the X server).
 snapvane_win32_test(tst_win32_shell DISPLAY LIBS snapvane_desktop_win32)
 

@@ -1,6 +1,8 @@
 // The screen copy on Windows (under Wine, on an X server): a window of four
 // known colours filling the primary monitor is what the grab returns, in
-// place in one reused DIB section, and survives the JPEG encoder.
+// place in one reused DIB section, and survives the JPEG encoder; the grab
+// tells the monitor's density (SNAPVANE_TEST_SCALE names the one the system
+// is set to, LogPixels / 96).
 #include "capture/JpegEncoder.h"
 #include "desktop/win32/Win32ScreenGrabber.h"
 #include "support/JpegDecode.h"
@@ -9,6 +11,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -35,6 +39,7 @@ private slots:
     void primaryRectIsTheScreen();
     void patternGrabbedInPlace();
     void jpegKeepsThePattern();
+    void densityOfTheMonitor();
 
 private:
     Win32ScreenGrabber m_grabber;
@@ -76,6 +81,20 @@ void TestWin32Grab::jpegKeepsThePattern() {
     QVERIFY2(decoded.ok, qPrintable(decoded.error));
     QCOMPARE(decoded.image.size(), shot.size());
     QCOMPARE(PatternWindow::Mismatches(decoded.image.convertToFormat(QImage::Format_RGB32)), 0);
+}
+
+void TestWin32Grab::densityOfTheMonitor() {
+    const qreal expected =
+        qEnvironmentVariable("SNAPVANE_TEST_SCALE", QStringLiteral("1")).toDouble();
+    std::optional<ScreenGrabber::Result> got;
+    m_grabber.Grab(m_shot, false, [&](const ScreenGrabber::Result& result) { got = result; });
+    QVERIFY(got && got->image);
+    QCOMPARE(got->scale, expected);
+    // The window is drawn at the same density, and the picture has every
+    // physical pixel of the monitor.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QCOMPARE(screen->devicePixelRatio(), expected);
+    QCOMPARE(got->image->size(), screen->geometry().size() * expected);
 }
 
 QTEST_MAIN(TestWin32Grab)

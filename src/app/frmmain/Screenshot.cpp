@@ -117,7 +117,7 @@ void TfrmMain::FinishFrontShot(const ScreenGrabber::Result& result) {
             ~ShotScreen() { size = QSize(); }
         } during{m_shotScreen};
         m_shotScreen = shot.size();
-        LayOutMark(request.markText);
+        LayOutMark(request.markText, result.scale);
     }
     FShotBitmap->TextOut(FMarkX, FMarkY, FMarkText);
 

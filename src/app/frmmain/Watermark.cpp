@@ -28,12 +28,14 @@ QString TfrmMain::MarkText(const QDateTime& shotTime) const {
         cbMarkTime->currentIndex() != 0 ? &timePart : nullptr, edtMarkSufText->text());
 }
 
-void TfrmMain::LayOutMark(const QString& text) {
-    // The shot's canvas takes the watermark font and draws glyphs only.
-    FShotBitmap->font = markFont.ToQFont();
+void TfrmMain::LayOutMark(const QString& text, qreal scale) {
+    // The shot's canvas takes the watermark font, at the density of the
+    // screen photographed, and draws glyphs only.
+    FShotBitmap->font = markFont.ToQFont(scale);
     FShotBitmap->color = TColorToQColor(markFont.color);
     FMarkText = text;
-    const QSize extent = ShowMarkPreview(FMarkText);
+    ShowMarkPreview(FMarkText);
+    const QSize extent = FShotBitmap->TextExtent(FMarkText);
 
     // During a shot the picture itself gives the screen's size, which saves a
     // round trip to the display server on the shot path. Between shots the
@@ -43,18 +45,18 @@ void TfrmMain::LayOutMark(const QString& text) {
     const QPoint anchor = AnchorPoint(cbMarkPosition->currentText(), screen, extent);
     FMarkX = anchor.x();
     FMarkY = anchor.y();
-    FMarkX += StrToInt(edtMarkHorPix->text());
-    FMarkY += StrToInt(edtMarkVerPix->text());
+    // The margins are the window's pixels, as far on the shot as they look
+    // in the window on that screen.
+    FMarkX += ScaleMargin(StrToInt(edtMarkHorPix->text()), scale);
+    FMarkY += ScaleMargin(StrToInt(edtMarkVerPix->text()), scale);
 }
 
-QSize TfrmMain::ShowMarkPreview(const QString& text) {
-    // The extent is measured on the picture the text is drawn on, so the
-    // preview, the anchor point and the drawn text agree.
+void TfrmMain::ShowMarkPreview(const QString& text) {
+    // In the window's pixels: the label draws the watermark font unscaled.
     lblFullMarkText->setText(text);
-    const QSize extent = FShotBitmap->TextExtent(text);
+    const QSize extent = TextExtentOf(markFont.ToQFont(), text);
     // The preview scrolls sideways along a text wider than its box.
     lblFullMarkText->resize(extent.width() + 1, extent.height());
-    return extent;
 }
 
 void TfrmMain::edtMarkPreTextChange() {

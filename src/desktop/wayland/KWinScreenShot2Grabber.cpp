@@ -211,7 +211,7 @@ void KWinScreenShot2Grabber::Complete() {
         target = QImage(src, width, height, stride, static_cast<QImage::Format>(format))
                      .convertToFormat(kRgb32);
     }
-    m_queue.Finish({}, m_queue.Front().includePointer);
+    m_queue.Finish({}, m_queue.Front().includePointer, false, PrimaryScreen::Scale(target.size()));
 }
 
 void KWinScreenShot2Grabber::Fail(const QString& why) {

@@ -146,6 +146,8 @@ void PortalScreenshotGrabber::Finish(const QString& error) {
         m_awaiting.clear();
     if (!error.isEmpty() && !m_awaiting.isEmpty())
         m_queue.Finish(m_awaiting, false, true);
-    else
+    else if (!error.isEmpty())
         m_queue.Finish(error);
+    else
+        m_queue.Finish({}, false, false, PrimaryScreen::Scale(m_queue.Front().target->size()));
 }

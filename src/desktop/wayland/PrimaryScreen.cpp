@@ -27,6 +27,14 @@ QRect Pixels() {
                                     static_cast<int>(std::lround(g.height() * ratio))));
 }
 
+qreal Scale(const QSize& picture) {
+    QScreen* screen = Primary();
+    const int width = screen ? screen->geometry().width() : 0;
+    if (width <= 0 || picture.width() <= 0)
+        return 1.0;
+    return qreal(picture.width()) / width;
+}
+
 QString Name() {
     QScreen* screen = Primary();
     return screen ? screen->name() : QString();

@@ -11,6 +11,11 @@ namespace PrimaryScreen {
 // The primary screen in pixels (its logical geometry scaled by its device
 // pixel ratio); empty without a GUI application or a screen.
 QRect Pixels();
+// Physical pixels per window pixel of the primary screen, found from a
+// `picture` of it in physical pixels: its width against the screen's width
+// in window pixels. Exact also where the desktop scales by a fraction, which
+// Qt's own ratio rounds up to a whole number. 1 when nothing is known.
+qreal Scale(const QSize& picture);
 // The output's name as the compositor gives it; empty when unknown.
 QString Name();
 // The primary screen's part of a picture of the whole desktop: the picture

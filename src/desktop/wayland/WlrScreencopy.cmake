@@ -6,6 +6,9 @@ include(${CMAKE_SOURCE_DIR}/cmake/WaylandProtocol.cmake)
 add_library(snapvane_wlr_screencopy STATIC ${CMAKE_CURRENT_LIST_DIR}/WlrScreencopyGrabber.cpp)
 snapvane_wayland_protocol(snapvane_wlr_screencopy
     ${CMAKE_CURRENT_LIST_DIR}/protocols/wlr-screencopy-unstable-v1.xml)
+# Each output's size in window pixels, for its scale where it is a fraction.
+snapvane_wayland_protocol(snapvane_wlr_screencopy
+    ${CMAKE_CURRENT_LIST_DIR}/protocols/xdg-output-unstable-v1.xml)
 target_include_directories(snapvane_wlr_screencopy PUBLIC ${SRC})
 target_link_libraries(snapvane_wlr_screencopy PUBLIC Qt6::Gui PRIVATE PkgConfig::WAYLAND_CLIENT)
 snapvane_warnings(snapvane_wlr_screencopy)

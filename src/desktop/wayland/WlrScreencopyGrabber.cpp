@@ -1,6 +1,7 @@
 #include "desktop/wayland/WlrScreencopyGrabber.h"
 
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 
 #include <QElapsedTimer>
 
@@ -34,13 +35,30 @@ template <typename... Args> void Ignore(void*, Args...) {}
 
 struct WlrScreencopyGrabber::Output {
     wl_output* output = nullptr;
+    zxdg_output_v1* xdgOutput = nullptr;
     uint32_t name = 0;
     QPoint position;
     QSize mode;
     int refreshMhz = 0;
     bool rotated = false; // a quarter turn: width and height swap on screen
+    int scale = 1;        // the output's scale, a whole number
+    QSize logical;        // its size in window pixels, where the desktop says
+
+    ~Output() {
+        if (xdgOutput)
+            zxdg_output_v1_destroy(xdgOutput);
+        wl_output_destroy(output);
+    }
 
     QRect Rect() const { return QRect(position, rotated ? mode.transposed() : mode); }
+    // Physical pixels per window pixel. The whole-number scale is rounded up
+    // where the desktop scales by a fraction (sway's "scale 1.5" says 2);
+    // the size in window pixels tells the fraction.
+    qreal Scale() const {
+        if (logical.width() > 0 && !mode.isEmpty())
+            return qreal(Rect().width()) / logical.width();
+        return scale;
+    }
 
     static void OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
                            const char*, const char*, int32_t transform) {
@@ -56,12 +74,28 @@ struct WlrScreencopyGrabber::Output {
             self->refreshMhz = refresh;
         }
     }
+    static void OnScale(void* data, wl_output*, int32_t factor) {
+        static_cast<Output*>(data)->scale = factor > 0 ? factor : 1;
+    }
     static constexpr wl_output_listener kListener = {&OnGeometry,
                                                      &OnMode,
                                                      &Ignore<wl_output*>,
-                                                     &Ignore<wl_output*, int32_t>,
+                                                     &OnScale,
                                                      &Ignore<wl_output*, const char*>,
                                                      &Ignore<wl_output*, const char*>};
+    static void OnLogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+        static_cast<Output*>(data)->logical = QSize(width, height);
+    }
+    static constexpr zxdg_output_v1_listener kXdgListener = {
+        &Ignore<zxdg_output_v1*, int32_t, int32_t>, &OnLogicalSize, &Ignore<zxdg_output_v1*>,
+        &Ignore<zxdg_output_v1*, const char*>, &Ignore<zxdg_output_v1*, const char*>};
+
+    void WatchLogicalSize(zxdg_output_manager_v1* manager) {
+        if (xdgOutput || !manager)
+            return;
+        xdgOutput = zxdg_output_manager_v1_get_xdg_output(manager, output);
+        zxdg_output_v1_add_listener(xdgOutput, &kXdgListener, this);
+    }
 };
 
 // One capture request and what the compositor said about it.
@@ -77,6 +111,7 @@ struct WlrScreencopyGrabber::Frame {
     uint32_t format = 0;
     QSize size;
     uint32_t stride = 0;
+    qreal scale = 1; // of the output copied
 
     ~Frame() {
         if (frame)
@@ -171,9 +206,16 @@ void WlrScreencopyGrabber::OnGlobal(void* data, wl_registry* registry, uint32_t 
         output->output = static_cast<wl_output*>(
             wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
         wl_output_add_listener(output->output, &Output::kListener, output.get());
+        output->WatchLogicalSize(self->m_xdgOutputs);
         self->m_outputs.push_back(std::move(output));
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !self->m_shm) {
         self->m_shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 &&
+               !self->m_xdgOutputs) {
+        self->m_xdgOutputs = static_cast<zxdg_output_manager_v1*>(wl_registry_bind(
+            registry, name, &zxdg_output_manager_v1_interface, std::min(version, 3u)));
+        for (auto& output : self->m_outputs)
+            output->WatchLogicalSize(self->m_xdgOutputs);
     } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 &&
                !self->m_manager) {
         self->m_managerVersion = std::min(version, 3u);
@@ -186,7 +228,6 @@ void WlrScreencopyGrabber::OnGlobalRemove(void* data, wl_registry*, uint32_t nam
     auto& outputs = static_cast<WlrScreencopyGrabber*>(data)->m_outputs;
     for (auto it = outputs.begin(); it != outputs.end(); ++it) {
         if ((*it)->name == name) {
-            wl_output_destroy((*it)->output);
             outputs.erase(it);
             return;
         }
@@ -223,9 +264,9 @@ QString WlrScreencopyGrabber::Connect() {
 void WlrScreencopyGrabber::Disconnect() {
     m_prepared.reset();
     DropBuffer();
-    for (auto& output : m_outputs)
-        wl_output_destroy(output->output);
     m_outputs.clear();
+    if (m_xdgOutputs)
+        zxdg_output_manager_v1_destroy(m_xdgOutputs);
     if (m_manager)
         zwlr_screencopy_manager_v1_destroy(m_manager);
     if (m_shm)
@@ -235,6 +276,7 @@ void WlrScreencopyGrabber::Disconnect() {
     if (m_display)
         wl_display_disconnect(m_display);
     m_manager = nullptr;
+    m_xdgOutputs = nullptr;
     m_shm = nullptr;
     m_registry = nullptr;
     m_display = nullptr;
@@ -360,6 +402,7 @@ QString WlrScreencopyGrabber::Request(Frame& frame, bool includePointer) {
 
     frame.frame = zwlr_screencopy_manager_v1_capture_output(m_manager, includePointer ? 1 : 0,
                                                             primary->output);
+    frame.scale = primary->Scale();
     zwlr_screencopy_frame_v1_add_listener(frame.frame, &Frame::kListener, &frame);
     frame.singleOffer = m_managerVersion < 3;
     if (!(error = WaitFor(frame.described)).isEmpty())
@@ -384,12 +427,13 @@ QString WlrScreencopyGrabber::Request(Frame& frame, bool includePointer) {
     return {};
 }
 
-QString WlrScreencopyGrabber::Collect(Frame& frame, QImage& target) {
+QString WlrScreencopyGrabber::Collect(Frame& frame, QImage& target, qreal& scale) {
     QString error = WaitFor(frame.finished);
     if (!error.isEmpty())
         return error;
     if (frame.failed)
         return Failure(QStringLiteral("桌面拒绝了截屏请求"));
+    scale = frame.scale;
 
     uchar* pixels = m_buffer->address;
     const int stride = int(m_buffer->stride);
@@ -410,7 +454,7 @@ QString WlrScreencopyGrabber::Collect(Frame& frame, QImage& target) {
     return {};
 }
 
-QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer) {
+QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer, qreal& scale) {
     const qint64 askedNs = MonotonicNs();
     std::unique_ptr<Frame> frame = std::move(m_prepared);
     if (frame && (m_preparedPointer != includePointer || wl_display_get_error(m_display) != 0))
@@ -429,7 +473,7 @@ QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer) {
         if (!error.isEmpty())
             return error;
     }
-    return Collect(*frame, target);
+    return Collect(*frame, target, scale);
 }
 
 bool WlrScreencopyGrabber::ShowsMoment(const Frame& frame, qint64 requestedNs, qint64 momentNs) {
@@ -478,7 +522,7 @@ void WlrScreencopyGrabber::Prepare(bool includePointer) {
 
 void WlrScreencopyGrabber::Grab(QImage& target, bool includePointer, Done done) {
     Result result;
-    result.error = Capture(target, includePointer);
+    result.error = Capture(target, includePointer, result.scale);
     if (result.error.isEmpty()) {
         result.image = &target;
         // The compositor draws its pointer when it has one on this output.

@@ -12,6 +12,7 @@ struct wl_output;
 struct wl_registry;
 struct wl_shm;
 struct zwlr_screencopy_manager_v1;
+struct zxdg_output_manager_v1;
 
 // The primary screen copied by a wlroots desktop (sway and its kin) through
 // wlr-screencopy, over a Wayland connection of our own: it works whatever
@@ -54,10 +55,11 @@ private:
     QString Connect();
     QString Roundtrip();
     QString WaitFor(const bool& finished);
-    QString Capture(QImage& target, bool includePointer);
+    // `scale` becomes the copied output's scale.
+    QString Capture(QImage& target, bool includePointer, qreal& scale);
     // The two halves of a capture: the request, and waiting for its pixels.
     QString Request(Frame& frame, bool includePointer);
-    QString Collect(Frame& frame, QImage& target);
+    QString Collect(Frame& frame, QImage& target, qreal& scale);
     // The primary output's refresh period in microseconds; 0 when unknown.
     qint64 PeriodUs();
     // Whether `frame`, asked for at `requestedNs`, shows the screen as it is
@@ -77,6 +79,7 @@ private:
     wl_shm* m_shm = nullptr;
     zwlr_screencopy_manager_v1* m_manager = nullptr;
     uint32_t m_managerVersion = 0;
+    zxdg_output_manager_v1* m_xdgOutputs = nullptr;
     std::vector<std::unique_ptr<Output>> m_outputs;
     Buffer* m_buffer = nullptr;
     // A request made ahead by Prepare, and when and for what it was made.

@@ -3,11 +3,27 @@
 #include "common/AppError.h"
 
 #include <atomic>
+#include <shellscalingapi.h>
 
 namespace {
 
 [[noreturn]] void Fail(const QString& detail) {
     throw AppError(QStringLiteral("截屏失败: %1").arg(detail));
+}
+
+// The monitor's density as Windows gives it, per monitor: physical pixels
+// per window pixel, 1 at 96 dots per inch.
+qreal MonitorScale(HMONITOR monitor) {
+    UINT dpiX = 0;
+    UINT dpiY = 0;
+    if (!monitor || FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) || !dpiY)
+        return 1.0;
+    return dpiY / 96.0;
+}
+
+HMONITOR PrimaryMonitor() {
+    // The primary monitor holds the desktop's origin.
+    return MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
 }
 
 } // namespace
@@ -39,10 +55,9 @@ Win32ScreenGrabber::~Win32ScreenGrabber() {
 }
 
 QRect Win32ScreenGrabber::PrimaryRect() {
-    // The primary monitor holds the desktop's origin.
     MONITORINFO info{};
     info.cbSize = sizeof info;
-    const HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    const HMONITOR monitor = PrimaryMonitor();
     if (!monitor || !GetMonitorInfoW(monitor, &info))
         return {};
     const RECT& r = info.rcMonitor;
@@ -85,10 +100,10 @@ void Win32ScreenGrabber::EnsureSection(QSize size) {
 }
 
 void Win32ScreenGrabber::Grab(QImage& target, bool includePointer, Done done) {
-    GrabAtOnce(target, includePointer, done, [&] { GrabNow(target, includePointer); });
+    GrabAtOnce(target, includePointer, done, [&] { return GrabNow(target, includePointer); });
 }
 
-void Win32ScreenGrabber::GrabNow(QImage& target, bool includePointer) {
+qreal Win32ScreenGrabber::GrabNow(QImage& target, bool includePointer) {
     const QRect rect = PrimaryRect();
     if (rect.isEmpty())
         Fail(QStringLiteral("找不到主显示器"));
@@ -108,12 +123,13 @@ void Win32ScreenGrabber::GrabNow(QImage& target, bool includePointer) {
     GdiFlush();
 
     const int stride = rect.width() * 4;
-    if (target.constBits() == m_section->bits && target.size() == rect.size() &&
-        target.format() == QImage::Format_RGB32 && target.bytesPerLine() == stride)
-        return;
-    m_section->refs.fetch_add(1);
-    target = QImage(m_section->bits, rect.width(), rect.height(), stride, QImage::Format_RGB32,
-                    &Section::Release, m_section);
+    if (target.constBits() != m_section->bits || target.size() != rect.size() ||
+        target.format() != QImage::Format_RGB32 || target.bytesPerLine() != stride) {
+        m_section->refs.fetch_add(1);
+        target = QImage(m_section->bits, rect.width(), rect.height(), stride, QImage::Format_RGB32,
+                        &Section::Release, m_section);
+    }
+    return MonitorScale(PrimaryMonitor());
 }
 
 void Win32ScreenGrabber::DrawPointer(const QRect& rect) {

@@ -26,7 +26,8 @@ public:
 private:
     struct Section;
 
-    void GrabNow(QImage& target, bool includePointer);
+    // Returns the monitor's scale.
+    qreal GrabNow(QImage& target, bool includePointer);
     void EnsureSection(QSize size);
     void DropSection();
     void DrawPointer(const QRect& rect);

@@ -3,6 +3,8 @@
 #include "common/AppError.h"
 #include "desktop/x11/X11Connection.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSysInfo>
 
 #include <atomic>
@@ -19,6 +21,20 @@ const char* const kWhat = "截取屏幕";
 
 [[noreturn]] void Fail(const QString& detail) {
     throw AppError(QStringLiteral("%1失败: %2").arg(QString::fromUtf8(kWhat), detail));
+}
+
+// Physical pixels per window pixel on the screen that starts at `topLeft`
+// (Qt keeps a screen's corner where X puts it): Qt takes it from the
+// desktop's Xft.dpi and draws our window with it.
+qreal QtScale(QPoint topLeft) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return 1.0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().topLeft() == topLeft)
+            return screen->devicePixelRatio();
+    }
+    QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->devicePixelRatio() : 1.0;
 }
 
 } // namespace
@@ -258,10 +274,10 @@ void X11ScreenGrabber::GrabPlain(QImage& target, const QRect& rect) {
 }
 
 void X11ScreenGrabber::Grab(QImage& target, bool includePointer, Done done) {
-    GrabAtOnce(target, includePointer, done, [&] { GrabNow(target, includePointer); });
+    GrabAtOnce(target, includePointer, done, [&] { return GrabNow(target, includePointer); });
 }
 
-void X11ScreenGrabber::GrabNow(QImage& target, bool includePointer) {
+qreal X11ScreenGrabber::GrabNow(QImage& target, bool includePointer) {
     const QRect rect = PrimaryRect();
     // A segment that cannot be made or attached (no memory, a remote
     // display) sends this and every later shot down the plain road.
@@ -280,6 +296,7 @@ void X11ScreenGrabber::GrabNow(QImage& target, bool includePointer) {
         GrabPlain(target, rect);
     if (includePointer)
         m_pointer.DrawPointer(target, rect.topLeft());
+    return QtScale(rect.topLeft());
 }
 
 void X11ScreenGrabber::ReleaseMemory(QImage& target) {

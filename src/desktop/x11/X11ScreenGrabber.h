@@ -39,8 +39,9 @@ private:
     void DropSegment();
     void GrabShared(QImage& target, const QRect& rect);
     void GrabPlain(QImage& target, const QRect& rect);
-    // Throws AppError when the screen cannot be read.
-    void GrabNow(QImage& target, bool includePointer);
+    // Returns the screen's scale; throws AppError when the screen cannot be
+    // read.
+    qreal GrabNow(QImage& target, bool includePointer);
 
     Transport m_transport;
     xcb_connection_t* m_connection = nullptr;
