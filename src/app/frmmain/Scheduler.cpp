@@ -37,7 +37,7 @@ void TfrmMain::tmrIntervalTimer() {
             FShotTime = IncMilliSecond(FLastAutoShotTime, seconds * 1000);
             FLastAutoShotTime = FShotTime;
         }
-        CaptureScreen();
+        CaptureScreen(ShotOrigin::Schedule);
         lblInterval->setText(edtInterval->text());
         n = qint64(StrToInt(lblInterval->text())) + 1;
     }
