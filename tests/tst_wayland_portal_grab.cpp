@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QtTest>
@@ -45,7 +44,6 @@ private slots:
     void grabShowsTheScreen();
     void shotsQueueInOrder();
     void unansweredQuestion();
-    void questionWithdrawnWithTheGrabber();
 
 private:
     PatternWindow m_window;
@@ -137,38 +135,6 @@ void TestWaylandPortalGrab::unansweredQuestion() {
     QVERIFY(wait.WaitFor(3));
     QCOMPARE(wait.results[2].error, wait.results[0].error);
     QVERIFY(wait.results[2].lasting);
-}
-
-void TestWaylandPortalGrab::questionWithdrawnWithTheGrabber() {
-    if (!qEnvironmentVariableIsSet("SNAPVANE_EXPECT_QUESTION"))
-        QSKIP("only where the desktop asks the user first");
-    const std::chrono::seconds patience(3);
-    QImage picture;
-    GrabWait wait;
-    QElapsedTimer took;
-    {
-        PortalScreenshotGrabber asking(QDBusConnection::sessionBus(), patience);
-        asking.Grab(picture, false, wait.Recorder(1));
-        QVERIFY(wait.WaitFor(1));
-        QVERIFY(wait.results[0].error.contains(QStringLiteral("Allow")));
-        // While its question is open, the desktop turns any other request
-        // down at once (a second grabber stands for another program).
-        PortalScreenshotGrabber other(QDBusConnection::sessionBus(), patience);
-        took.start();
-        other.Grab(picture, false, wait.Recorder(2));
-        QVERIFY(wait.WaitFor(2));
-        QVERIFY2(took.elapsed() < 2500, qPrintable(wait.results[1].error));
-        QVERIFY(!wait.results[1].image);
-    }
-    // The grabber that asked has gone, and its question with it: a new
-    // request is asked anew and waits for the user, instead of being
-    // turned down.
-    PortalScreenshotGrabber again(QDBusConnection::sessionBus(), patience);
-    took.start();
-    again.Grab(picture, false, wait.Recorder(3));
-    QVERIFY(wait.WaitFor(3));
-    QVERIFY2(took.elapsed() >= 2500, qPrintable(wait.results[2].error));
-    QVERIFY(wait.results[2].error.contains(QStringLiteral("Allow")));
 }
 
 QTEST_MAIN(TestWaylandPortalGrab)

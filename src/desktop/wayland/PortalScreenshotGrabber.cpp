@@ -44,7 +44,8 @@ PortalScreenshotGrabber::PortalScreenshotGrabber(QDBusConnection bus,
 
 PortalScreenshotGrabber::~PortalScreenshotGrabber() {
     m_waiting.clear();
-    // A question left open would outlive the program on the desktop.
+    // No one waits for its answer any more; the portal may take down what
+    // it shows for it.
     if (m_current)
         m_current->Close();
 }

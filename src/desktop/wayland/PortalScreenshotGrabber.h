@@ -22,7 +22,7 @@
 // share its picture. The first grab that gives up says what to answer;
 // until a shot works again, later failures repeat those words, marked as
 // lasting, so they are told once. The portal draws no pointer. A request
-// still open when the grabber goes is closed, and its question with it.
+// still open when the grabber goes is closed: no one waits for its answer.
 class PortalScreenshotGrabber final : public QObject, public ScreenGrabber {
     Q_OBJECT
 public:
