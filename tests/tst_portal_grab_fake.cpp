@@ -20,6 +20,19 @@ namespace {
 const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
+// The Request object of one call: notes when the caller closes it.
+class FakeRequest : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
+public:
+    explicit FakeRequest(int& closed) : m_closed(closed) {}
+public slots:
+    void Close() { ++m_closed; }
+
+private:
+    int& m_closed;
+};
+
 // org.freedesktop.portal.Screenshot as a test wants it: it notes each call
 // and answers only when told to.
 class FakePortal : public QObject, protected QDBusContext {
@@ -34,6 +47,7 @@ public:
         QVariantMap options;
     };
     std::vector<Call> calls;
+    int closed = 0; // requests the caller closed
 
     // Emits Response on the request object of call `index`.
     void Respond(std::size_t index, uint response, const QVariantMap& results) {
@@ -53,12 +67,16 @@ public slots:
         calls.push_back({message().service(), token, options});
         QString sender = message().service().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        return QDBusObjectPath(kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') +
-                               token);
+        const QString path =
+            kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+        m_requests.push_back(std::make_unique<FakeRequest>(closed));
+        m_bus.registerObject(path, m_requests.back().get(), QDBusConnection::ExportAllSlots);
+        return QDBusObjectPath(path);
     }
 
 private:
     QDBusConnection m_bus;
+    std::vector<std::unique_ptr<FakeRequest>> m_requests;
 };
 
 QVariantMap Uri(const QString& path) {
@@ -79,6 +97,8 @@ private slots:
     void failuresAreSaid_data();
     void failuresAreSaid();
     void lateAnswerAfterTimeoutOnlyCleansUp();
+    void askedOnceWhileUnanswered();
+    void openRequestClosedWhenGrabberGoes();
 
 private:
     QString Picture(const QString& path, QColor colour);
@@ -221,6 +241,58 @@ void TestPortalGrabFake::lateAnswerAfterTimeoutOnlyCleansUp() {
     QVERIFY(!wait.results[1].error.isEmpty());
     QVERIFY(!wait.results[1].error.contains(QStringLiteral("Allow")));
     QVERIFY(!wait.results[1].lasting);
+}
+
+void TestPortalGrabFake::askedOnceWhileUnanswered() {
+    // Longer than an answer normally takes, so that the request counts as
+    // waiting for the user by the time the first grab gives up.
+    const std::chrono::milliseconds timeout(ScreenGrabber::kDefaultAccuracyMs + 500);
+    PortalScreenshotGrabber grabber(QDBusConnection::sessionBus(), timeout);
+    QImage first;
+    QImage second;
+    QImage third;
+    GrabWait wait;
+    grabber.Grab(first, false, wait.Recorder(1));
+    QVERIFY(WaitForCalls(1));
+    // No answer: the desktop is asking the user. The grab gives up and says
+    // what to answer.
+    QVERIFY(wait.WaitFor(1));
+    QVERIFY(wait.results[0].error.contains(QStringLiteral("Allow")));
+    // Later shots wait for the answer to that same question, each for its
+    // own time, and are told the same words, quietly: no second question.
+    grabber.Grab(second, false, wait.Recorder(2));
+    QVERIFY(wait.WaitFor(2));
+    QVERIFY(wait.results[1].error.contains(QStringLiteral("Allow")));
+    QVERIFY(wait.results[1].lasting);
+    grabber.Grab(third, false, wait.Recorder(3));
+    QTest::qWait(100);
+    QCOMPARE(m_portal->calls.size(), std::size_t(1));
+    QCOMPARE(wait.results.size(), std::size_t(2));
+
+    // The user allows: the picture goes to the shot that waits now.
+    const QString file = Picture(m_home.filePath(QStringLiteral("Screenshot.png")), Qt::magenta);
+    m_portal->Respond(0, 0, Uri(file));
+    QVERIFY(wait.WaitFor(3));
+    QVERIFY2(wait.results[2].error.isEmpty(), qPrintable(wait.results[2].error));
+    QCOMPARE(third.pixelColor(5, 5), QColor(Qt::magenta));
+    QVERIFY(first.isNull() && second.isNull());
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(m_portal->calls.size(), std::size_t(1));
+    QCOMPARE(wait.order, (std::vector<int>{1, 2, 3}));
+    QCOMPARE(m_portal->closed, 0);
+}
+
+void TestPortalGrabFake::openRequestClosedWhenGrabberGoes() {
+    {
+        PortalScreenshotGrabber grabber;
+        QImage picture;
+        GrabWait wait;
+        grabber.Grab(picture, false, wait.Recorder());
+        QVERIFY(WaitForCalls(1));
+    }
+    // The question it may have raised goes with it. (The portal answers on
+    // this very thread, so it hears the close once the test waits.)
+    QTRY_COMPARE(m_portal->closed, 1);
 }
 
 QTEST_MAIN(TestPortalGrabFake)

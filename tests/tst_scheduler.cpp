@@ -71,6 +71,7 @@ private slots:
     void screenReadAheadOnlyBeforeShootingTick();
     void shotMemoryKeptWhileNextShotIsNear_data();
     void shotMemoryKeptWhileNextShotIsNear();
+    void slowScreenTakesNoSecondRead();
 };
 
 void TestScheduler::shotsOnEveryIntervalthTick() {
@@ -372,6 +373,43 @@ void TestScheduler::shotMemoryKeptWhileNextShotIsNear() {
     for (int i = 0; i < 10; ++i)
         w->tmrClearMemoryTimer();
     QCOMPARE(grabber.releases, releases + 1);
+}
+
+// A desktop that takes longer than the interval to read the screen: the
+// ticks meanwhile take no read of their own, and a user's shot does not wait
+// behind the scheduled one.
+void TestScheduler::slowScreenTakesNoSecondRead() {
+    WindowFixture fx(kStart);
+    auto w = idleWindow(fx, QStringLiteral("1"));
+    FakeGrabber& grabber = *fx.fakes.grabber;
+    grabber.later = true;
+    w->btnControlClick();
+    tick(fx, *w);
+    QCOMPARE(grabber.InFlight(), 1);
+    tick(fx, *w);
+    tick(fx, *w);
+    QCOMPARE(grabber.InFlight(), 1);
+    QVERIFY2(w->Message().contains(QStringLiteral("跳过")), qPrintable(w->Message()));
+    QCOMPARE(w->lblInterval->text(), QStringLiteral("1"));
+
+    // Beside it, into a picture of its own, and written first.
+    w->Guard([&] { w->ShotCommand(); });
+    QCOMPARE(grabber.InFlight(), 2);
+    QVERIFY(grabber.Target(0) != grabber.Target(1));
+    grabber.Finish(1);
+    const QString day = DayFolder(fx.Dir() + QStringLiteral("/shots"), kStart.date());
+    QCOMPARE(QDir(day).entryList(QDir::Files),
+             QStringList{ShotFileName(kStart.addSecs(3), QStringLiteral(".jpg"))});
+    grabber.Finish(0);
+    QCOMPARE(QDir(day).entryList(QDir::Files, QDir::Name),
+             (QStringList{ShotFileName(kStart.addSecs(1), QStringLiteral(".jpg")),
+                          ShotFileName(kStart.addSecs(3), QStringLiteral(".jpg"))}));
+
+    // The chain went on through the ticks left out.
+    tick(fx, *w);
+    QCOMPARE(grabber.InFlight(), 1);
+    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), kStart.addSecs(4));
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
 }
 
 QTEST_MAIN(TestScheduler)

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -29,7 +30,11 @@ struct TfrmMainTestAccess {
     static const QImage& Shot(TfrmMain& w) { return w.FShotBitmap->image; }
     static QPoint Mark(TfrmMain& w) { return {w.FMarkX, w.FMarkY}; }
     static std::size_t JpegSize(TfrmMain& w) { return w.FJpeg->Size(); }
-    static QSize MarkExtent(TfrmMain& w) { return w.FShotBitmap->TextExtent(w.FMarkText); }
+    // The extent of the last picture's watermark, drawn for a screen of
+    // `scale` physical pixels per window pixel.
+    static QSize MarkExtent(TfrmMain& w, qreal scale = 1.0) {
+        return TextExtentOf(w.markFont.ToQFont(scale), w.FMarkText);
+    }
     static QString MarkText(TfrmMain& w) { return w.FMarkText; }
     static void Close(TfrmMain& w) { w.FormClose(); }
 };
@@ -138,6 +143,9 @@ private slots:
     void pointerOnlyWhenAsked();
     void laterShotKeepsItsMoment();
     void laterShotsWaitTheirTurn();
+    void laterPictureIsTheRequests();
+    void screenReadLate_data();
+    void screenReadLate();
     void laterFailureShownOnceAndNextShotRuns();
     void laterManualShotOpensFolderWhenWritten();
     void laterShotAfterWindowWent();
@@ -387,7 +395,7 @@ void TestScreenshot::stampAtScreenDensity() {
     QCOMPARE(w->lblFullMarkText->size(), preview);
     // The shot's text is that many times larger, and placed by its own size
     // and the margins in the shot's pixels.
-    const QSize extent = TfrmMainTestAccess::MarkExtent(*w);
+    const QSize extent = TfrmMainTestAccess::MarkExtent(*w, scale);
     QVERIFY2(
         std::abs(extent.height() - scale * preview.height()) <= 2,
         qPrintable(QStringLiteral("%1 against %2").arg(extent.height()).arg(preview.height())));
@@ -564,6 +572,113 @@ void TestScreenshot::laterShotsWaitTheirTurn() {
              (QStringList{name("09", "05", "03", QStringLiteral(".jpg")),
                           name("09", "05", "08", QStringLiteral(".jpg"))}));
     QCOMPARE(TfrmMainTestAccess::MarkText(*w), QStringLiteral(" 09:05:08 "));
+}
+
+void TestScreenshot::laterPictureIsTheRequests() {
+    // Asked for a second before midnight; the screen arrives after it, when
+    // every field of the picture has changed.
+    WindowFixture fx(QDateTime(QDate(2015, 12, 22), QTime(23, 59, 59)));
+    auto w = window(fx, fx.Dir() + QStringLiteral("/a"),
+                    {QStringLiteral("MarkPreText=asked"), QStringLiteral("MarkDate=0"),
+                     QStringLiteral("MarkTime=0"), QStringLiteral("MarkPosition=3"),
+                     QStringLiteral("MarkHorPix=40"), QStringLiteral("MarkVerPix=-20"),
+                     QStringLiteral("MarkSize=28"), QStringLiteral("MarkColor=clRed"),
+                     QStringLiteral("PicQuality=60")});
+    const QString askedDay = fx.Dir() + QStringLiteral("/a/2015-12-22/");
+    // The same request answered at once: the picture to expect.
+    shoot(*w, fx.now);
+    const QByteArray expected = ReadAll(askedDay + name("23", "59", "59", QStringLiteral(".jpg")));
+    QVERIFY(!expected.isEmpty());
+    const QPoint expectedMark = TfrmMainTestAccess::Mark(*w);
+
+    fx.fakes.grabber->later = true;
+    shoot(*w, fx.now.addSecs(-1));
+    fx.now = QDateTime(QDate(2015, 12, 23), QTime(0, 0, 1));
+    TypeInto(w->edtMarkPreText, QStringLiteral("changed"));
+    TypeInto(w->edtMarkHorPix, QStringLiteral("-300"));
+    TypeInto(w->edtMarkVerPix, QStringLiteral("90"));
+    TypeInto(w->edtPicQuality, QStringLiteral("95"));
+    TypeInto(w->edtRootSavePath, fx.Dir() + QStringLiteral("/b"));
+    w->cbMarkPosition->setCurrentIndex(6);
+    w->cbMarkPositionChange();
+    w->cbbPicType->setCurrentIndex(1);
+    w->cbbPicTypeChange();
+    fx.fakes.dialogs->colors.push_back(TColor(0x00FF00));
+    w->btnMarkColorClick();
+    MarkFont font = w->markFont;
+    font.size = 12;
+    font.styles = fsItalic;
+    fx.fakes.dialogs->fonts.push_back(font);
+    w->btnMarkFontClick();
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+
+    fx.fakes.grabber->Finish();
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    // The request's folder, name, text, font, colour, place and quality:
+    // the very picture the same request answered at once gave.
+    QCOMPARE(filesIn(askedDay), (QStringList{name("23", "59", "58", QStringLiteral(".jpg")),
+                                             name("23", "59", "59", QStringLiteral(".jpg"))}));
+    QCOMPARE(ReadAll(askedDay + name("23", "59", "58", QStringLiteral(".jpg"))), expected);
+    QCOMPARE(TfrmMainTestAccess::Mark(*w), expectedMark);
+    QVERIFY(!QFileInfo::exists(fx.Dir() + QStringLiteral("/a/2015-12-23")));
+    QVERIFY(!QFileInfo::exists(fx.Dir() + QStringLiteral("/b")));
+    // The preview shows the fields.
+    QCOMPARE(w->lblFullMarkText->text(), QStringLiteral("changed "));
+
+    // Asked for now, the changed fields make another picture.
+    fx.fakes.grabber->later = false;
+    shoot(*w, fx.now);
+    const QString now = fx.Dir() + QStringLiteral("/b/2015-12-23/") +
+                        name("00", "00", "01", QStringLiteral(".png"));
+    QVERIFY(QFileInfo::exists(now));
+    QVERIFY(ReadAll(now) != expected);
+    QVERIFY(TfrmMainTestAccess::Mark(*w) != expectedMark);
+}
+
+void TestScreenshot::screenReadLate_data() {
+    QTest::addColumn<bool>("scheduled");
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<QString>("written"); // the time in the name; empty: none
+    // Within the way's accuracy the picture keeps the moment it was asked for.
+    QTest::newRow("user's, in time") << false << 1500 << "09:05:03";
+    QTest::newRow("scheduled, in time") << true << 1500 << "09:05:03";
+    // Later, a user's shot says when its screen was read; a scheduled one
+    // is left out.
+    QTest::newRow("user's, late") << false << 5000 << "09:05:08";
+    QTest::newRow("scheduled, late") << true << 5000 << "";
+}
+
+void TestScreenshot::screenReadLate() {
+    QFETCH(bool, scheduled);
+    QFETCH(int, lateMs);
+    QFETCH(QString, written);
+    WindowFixture fx;
+    auto w = window(
+        fx, fx.Dir(),
+        {QStringLiteral("MarkDate=0"), QStringLiteral("MarkTime=1"), QStringLiteral("Interval=1")});
+    FakeGrabber& grabber = *fx.fakes.grabber;
+    grabber.later = true;
+    grabber.readsAtFinish = true; // as the portal: the screen is read as it answers
+    QCOMPARE(grabber.accuracyMs, 2000);
+    if (scheduled) {
+        w->btnControlClick();
+        w->Guard([&] { w->tmrIntervalTimer(); });
+    } else {
+        w->Guard([&] { w->ShotCommand(); });
+    }
+    QCOMPARE(grabber.InFlight(), 1);
+    fx.now = fx.now.addMSecs(lateMs);
+    grabber.Finish();
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    const QStringList files = filesIn(fx.Dir() + QStringLiteral("/2015-12-22"));
+    if (written.isEmpty()) {
+        QCOMPARE(files, QStringList());
+        QVERIFY2(w->Message().contains(QStringLiteral("跳过")), qPrintable(w->Message()));
+        return;
+    }
+    const QString hhmmss = QString(written).replace(QLatin1Char(':'), kColon);
+    QCOMPARE(files, QStringList{hhmmss + QStringLiteral(".jpg")});
+    QCOMPARE(TfrmMainTestAccess::MarkText(*w), QLatin1Char(' ') + written + QLatin1Char(' '));
 }
 
 void TestScreenshot::laterFailureShownOnceAndNextShotRuns() {

@@ -125,12 +125,12 @@ void TestWaylandPortalGrab::unansweredQuestion() {
     QVERIFY(!wait.results[0].image);
     QVERIFY2(wait.results[0].error.contains(hint), qPrintable(wait.results[0].error));
     QVERIFY(wait.results[0].lasting);
-    // The shots behind it, refused while the question is open, fail with the
-    // same words, marked as lasting: the window tells them once.
+    // The shot behind it waits for the same question's answer, and fails
+    // with the same words, marked as lasting: the window tells them once.
     QVERIFY(!wait.results[1].image);
     QCOMPARE(wait.results[1].error, wait.results[0].error);
     QVERIFY(wait.results[1].lasting);
-    // The grabber still takes requests afterwards.
+    // A later shot asks no second question: it too waits for the answer.
     grabber.Grab(picture, false, wait.Recorder(3));
     QVERIFY(wait.WaitFor(3));
     QCOMPARE(wait.results[2].error, wait.results[0].error);

@@ -24,7 +24,12 @@ struct TfrmMainTestAccess {
     }
     static QString SavePath(TfrmMain& w) { return w.FSavePath; }
     static const QImage& Shot(TfrmMain& w) { return w.FShotBitmap->image; }
-    static QSize MarkExtent(TfrmMain& w) { return w.FShotBitmap->TextExtent(w.FMarkText); }
+    // The extent of the last picture's watermark, drawn at the density of
+    // the screen (what the X11 grabber reports).
+    static QSize MarkExtent(TfrmMain& w) {
+        return TextExtentOf(
+            w.markFont.ToQFont(QGuiApplication::primaryScreen()->devicePixelRatio()), w.FMarkText);
+    }
     static QString MarkText(TfrmMain& w) { return w.FMarkText; }
 };
 

@@ -4,6 +4,7 @@
 #include "capture/JpegEncoder.h"
 #include "capture/MarkFont.h"
 #include "capture/ShotBitmap.h"
+#include "capture/ShotSpec.h"
 #include "desktop/Platform.h"
 #include "settings/Conversions.h"
 #include "ui/DialogProvider.h"
@@ -13,8 +14,8 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
-#include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 
 class QCheckBox;
@@ -215,13 +216,23 @@ protected:
 
 private:
     // ---- private operations ----
-    void CaptureScreen();
-    void StartGrab();
-    void FinishFrontShot(const ScreenGrabber::Result& result);
+    // Who asked for a shot: the user (the button, a hotkey, a command) or
+    // the schedule.
+    enum class ShotOrigin { User, Schedule };
+    void CaptureScreen(ShotOrigin origin = ShotOrigin::User);
+    // The whole description of a shot stamped FShotTime, from the fields as
+    // they are now. Throws when a margin is no number.
+    ShotSpec DescribeShot() const;
+    // The watermark as the fields set it, margins left at 0.
+    MarkSpec CurrentMark() const;
+    void StartGrab(quint64 id);
+    // Sends the user's shots that waited for an earlier one of theirs.
+    void StartQueuedGrabs();
+    void FinishShot(quint64 id, const ScreenGrabber::Result& result);
+    // After a picture: the shot canvas and the preview follow the fields again.
+    void RefreshPreview();
     void NotePointerSupport();
     void UpdateMarkLayout();
-    // The watermark's text for a shot stamped `shotTime`, from the fields.
-    QString MarkText(const QDateTime& shotTime) const;
     // Places `text` on the screen by the position fields, for a screen of
     // `scale` physical pixels per window pixel.
     void LayOutMark(const QString& text, qreal scale = 1.0);
@@ -251,15 +262,16 @@ private:
     void LoadPromptPicture();
     void ConnectHandlers();
 
-    // What a shot keeps of the moment it was asked for (a tick, the button,
-    // a hotkey); the screen itself may arrive later.
+    // A shot from the moment it is asked for (a tick, the button, a hotkey)
+    // until its picture is written; the screen itself may arrive later.
     struct ShotRequest {
-        QDateTime stamp;
-        QString fileName;
-        QString markText;
-        QString quality; // the quality field's text
-        bool includePointer = false;
+        quint64 id = 0;
+        ShotSpec spec;
+        QDateTime askedAt; // the clock when asked
+        bool scheduled = false;
         bool openFolder = false; // the manual shot opens the day's folder
+        // The canvas its grab fills; null until the grab is asked for.
+        ShotBitmap* canvas = nullptr;
     };
 
     // ---- state ----
@@ -270,8 +282,9 @@ private:
     qint32 FMarkY = 0;
     QString FMarkText;
     std::unique_ptr<ShotBitmap> FShotBitmap;
-    // The screen's size while a shot is in progress; invalid between shots.
-    QSize m_shotScreen;
+    // A second canvas, for a user's shot asked while a scheduled grab fills
+    // the first; made when first needed.
+    std::unique_ptr<ShotBitmap> m_spareShot;
     std::unique_ptr<JpegEncoder> FJpeg;
     QString FLocaleDateFmt;
     QString FLocaleTimeFmt;
@@ -291,8 +304,10 @@ private:
     // Which hotkeys are held, and what a press means.
     std::unique_ptr<HotkeyBook> m_hotkeyBook;
     bool m_closing = false;
-    // Shots asked for and not yet written; the front one's grab is in flight.
-    std::deque<ShotRequest> m_shotRequests;
+    // Shots asked for and not yet written, oldest first: at most one
+    // scheduled shot, and the user's, whose grabs go one after another.
+    std::list<ShotRequest> m_shotRequests;
+    quint64 m_lastShotId = 0;
     bool m_nextShotOpensFolder = false;
     // Said once that pictures here cannot show the pointer.
     bool m_pointerNoted = false;

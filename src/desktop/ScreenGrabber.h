@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -28,6 +29,10 @@ public:
         // later grabs fail with the same words until that changes, so it
         // needs telling only once.
         bool lasting = false;
+        // When the screen was read, where the way tells (KWin's reply comes
+        // as it takes the picture, the pixels later); invalid: just before
+        // `done` was called.
+        QDateTime readAt;
     };
     using Done = std::function<void(const Result&)>;
 
@@ -37,6 +42,11 @@ public:
     virtual QRect PrimaryRect() = 0;
     // Whether pictures taken this way can show the pointer at all.
     virtual bool CanIncludePointer() const = 0;
+    // How long after a grab is asked for this way reads the screen when the
+    // desktop answers as it normally does, in milliseconds. A picture read
+    // later than that does not show the moment it was asked for.
+    virtual int AccuracyMs() const { return kDefaultAccuracyMs; }
+    static constexpr int kDefaultAccuracyMs = 2000;
     // Fills `target` with the primary screen in Format_RGB32 and calls
     // `done`, before returning or later. `target` must stay alive until then.
     // While the screen keeps its size a fast path reuses the memory behind

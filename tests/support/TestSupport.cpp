@@ -32,17 +32,20 @@ QImage FakeGrabber::Picture(QSize size) {
 void FakeGrabber::Grab(QImage& target, bool includePointer, Done done) {
     if (throws)
         throw AppError(QStringLiteral("grabber broke"));
-    m_inFlight.push_back({&target, includePointer, std::move(done)});
+    m_inFlight.push_back({&target, includePointer, std::move(done), Clock::Now()});
     maxInFlight = std::max(maxInFlight, InFlight());
     if (!later)
         Finish();
 }
 
-void FakeGrabber::Finish() {
-    QVERIFY2(!m_inFlight.empty(), "no grab in flight");
-    const Pending p = std::move(m_inFlight.front());
-    m_inFlight.pop_front();
+void FakeGrabber::Finish(int index) {
+    QVERIFY2(index < InFlight(), "no such grab in flight");
+    const auto at = m_inFlight.begin() + index;
+    const Pending p = std::move(*at);
+    m_inFlight.erase(at);
     Result result;
+    if (!readsAtFinish)
+        result.readAt = p.askedAt;
     if (fail) {
         result.error = failure;
         result.lasting = lasting;

@@ -42,7 +42,12 @@ public:
     int maxInFlight = 0; // the most grabs ever in flight at once
     int prepareLeadMs = 0;
     QList<bool> prepares; // each Prepare, with its pointer choice
+    int accuracyMs = kDefaultAccuracyMs;
+    // The screen is read when the grab finishes (a portal), not when it is
+    // asked for (a compositor that sends its pixels later).
+    bool readsAtFinish = false;
     QRect PrimaryRect() override { return rect; }
+    int AccuracyMs() const override { return accuracyMs; }
     int PrepareLeadMs() override { return prepareLeadMs; }
     void Prepare(bool includePointer) override { prepares << includePointer; }
     bool CanIncludePointer() const override { return canIncludePointer; }
@@ -53,8 +58,10 @@ public:
     }
     // Grabs asked for and not yet finished.
     int InFlight() const { return int(m_inFlight.size()); }
-    // Finishes the oldest grab in flight.
-    void Finish();
+    // Finishes the grab in flight asked for `index`-th (0: the oldest).
+    void Finish(int index = 0);
+    // The picture the grab in flight asked for `index`-th fills.
+    const QImage* Target(int index) const { return m_inFlight.at(std::size_t(index)).target; }
     // The picture the screen shows (a gradient with a few solid blocks).
     static QImage Picture(QSize size);
 
@@ -63,6 +70,7 @@ private:
         QImage* target;
         bool includePointer;
         Done done;
+        QDateTime askedAt;
     };
     std::deque<Pending> m_inFlight;
 };

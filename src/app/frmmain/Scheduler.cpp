@@ -14,7 +14,7 @@
 void TfrmMain::tmrIntervalTimer() {
     m_countdown->Tick(edtInterval->text(), [this](const QDateTime& stamp) {
         FShotTime = stamp;
-        CaptureScreen();
+        CaptureScreen(ShotOrigin::Schedule);
     });
     // Once a second: only the digits that change are repainted.
     NumeralPainter::SetText(lblInterval, m_countdown->Shown());

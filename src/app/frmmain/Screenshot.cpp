@@ -1,9 +1,10 @@
-// One shot: the request at the moment it is asked for, then the primary
-// screen with the pointer, the watermark, and the picture written into the
-// day's folder; and the manual shot.
+// One shot: its description at the moment it is asked for, then the primary
+// screen with the pointer, and the picture composed and written by capture/;
+// and the manual shot.
 #include "app/ufrmMain.h"
 
 #include "capture/ShotFiles.h"
+#include "capture/ShotWriter.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "settings/Conversions.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QThread>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -23,23 +25,61 @@ const QString kNoPointer = QStringLiteral("此桌面上的截屏方式无法包�
 
 } // namespace
 
-void TfrmMain::CaptureScreen() {
-    // The stamp, the name, the watermark and the settings are those of this
-    // moment, however long the screen takes to arrive.
+void TfrmMain::CaptureScreen(ShotOrigin origin) {
+    const bool scheduled = origin == ShotOrigin::Schedule;
+    if (scheduled && std::any_of(m_shotRequests.begin(), m_shotRequests.end(),
+                                 [](const ShotRequest& r) { return r.scheduled; })) {
+        // The desktop is still reading the screen for an earlier tick: one
+        // scheduled read waits at most, and a picture taken later would not
+        // show this tick's moment. Said quietly, and not over a failure
+        // that is being told.
+        if (m_lastingFailureTold.isEmpty())
+            SetMessage(QStringLiteral(" 本次定时截屏已跳过: 上一次读取屏幕尚未完成"));
+        return;
+    }
     ShotRequest request;
     request.openFolder = std::exchange(m_nextShotOpensFolder, false);
-    request.stamp = FShotTime;
-    request.fileName = ShotFileName(FShotTime, cbbPicType->currentText());
-    request.markText = MarkText(FShotTime);
-    request.quality = edtPicQuality->text();
-    request.includePointer = chkIncludeCur->isChecked();
+    request.scheduled = scheduled;
+    // Everything the picture needs is fixed now, however long the screen
+    // takes to arrive.
+    request.spec = DescribeShot();
+    request.askedAt = request.spec.clock;
+    request.id = ++m_lastShotId;
+    const quint64 id = request.id;
+    // The user's shots go one after another; none waits for a scheduled one.
+    const bool userWaiting =
+        !scheduled && std::any_of(m_shotRequests.begin(), m_shotRequests.end(),
+                                  [](const ShotRequest& r) { return !r.scheduled; });
     m_shotRequests.push_back(std::move(request));
-    // One grab at a time: a request while one is in flight waits its turn.
-    if (m_shotRequests.size() == 1)
-        StartGrab();
+    if (!userWaiting)
+        StartGrab(id);
 }
 
-void TfrmMain::StartGrab() {
+ShotSpec TfrmMain::DescribeShot() const {
+    ShotSpec spec;
+    spec.stamp = FShotTime;
+    spec.clock = Clock::Now();
+    spec.root = FRootPath;
+    spec.picType = cbbPicType->currentText();
+    spec.quality = edtPicQuality->text();
+    spec.includePointer = chkIncludeCur->isChecked();
+    spec.mark = CurrentMark();
+    spec.mark.horMargin = StrToInt(edtMarkHorPix->text());
+    spec.mark.verMargin = StrToInt(edtMarkVerPix->text());
+    return spec;
+}
+
+void TfrmMain::StartGrab(quint64 id) {
+    const auto it = std::find_if(m_shotRequests.begin(), m_shotRequests.end(),
+                                 [id](const ShotRequest& r) { return r.id == id; });
+    // The one reused canvas, unless another grab is filling it.
+    const bool mainBusy =
+        std::any_of(m_shotRequests.begin(), m_shotRequests.end(),
+                    [this](const ShotRequest& r) { return r.canvas == FShotBitmap.get(); });
+    if (mainBusy && !m_spareShot)
+        m_spareShot = std::make_unique<ShotBitmap>();
+    it->canvas = mainBusy ? m_spareShot.get() : FShotBitmap.get();
+
     // A grab that finishes before Grab returns is finished here, inside the
     // handler that asked, so its errors reach that handler as they always
     // did. One that finishes later is a way in from Qt of its own.
@@ -51,50 +91,69 @@ void TfrmMain::StartGrab() {
     const auto call = std::make_shared<Call>();
     const std::weak_ptr<bool> alive = m_alive;
     // A grabber that throws instead of reporting must not leave its request
-    // at the front, where every later shot would wait behind it.
+    // behind, where every later shot would wait for it.
     struct DropIfThrown {
-        std::deque<ShotRequest>& requests;
+        std::list<ShotRequest>& requests;
+        std::list<ShotRequest>::iterator request;
         Call& call;
         ~DropIfThrown() {
             if (!call.returned) {
                 call.abandoned = true;
-                requests.pop_front();
+                requests.erase(request);
             }
         }
-    } dropIfThrown{m_shotRequests, *call};
-    // The grabber fills the one picture the shots share; while the screen
-    // keeps its size it wraps the same memory every time, and nothing else
-    // holds a reference to it, so drawing on it later never copies it.
-    m_platform.grabber->Grab(FShotBitmap->image, m_shotRequests.front().includePointer,
-                             [this, call, alive](const ScreenGrabber::Result& result) {
-                                 if (call->abandoned)
-                                     return;
-                                 if (!call->returned) {
-                                     call->early = result;
-                                     return;
-                                 }
-                                 // The window went, or closed and dropped its requests.
-                                 if (alive.expired() || m_shotRequests.empty())
-                                     return;
-                                 Guard([&] { FinishFrontShot(result); });
-                                 // The fields may have changed meanwhile: the
-                                 // preview shows them, not the shot.
-                                 Guard([this] {
-                                     const QString now = MarkText(FShotTime);
-                                     if (now != lblFullMarkText->text())
-                                         ShowMarkPreview(now);
-                                 });
-                                 if (!m_shotRequests.empty())
-                                     Guard([this] { StartGrab(); });
-                             });
+    } dropIfThrown{m_shotRequests, it, *call};
+    // The grabber fills the canvas's picture; while the screen keeps its
+    // size it wraps the same memory every time, and nothing else holds a
+    // reference to it, so drawing on it later never copies it.
+    m_platform.grabber->Grab(
+        it->canvas->image, it->spec.includePointer,
+        [this, call, alive, id](const ScreenGrabber::Result& result) {
+            if (call->abandoned)
+                return;
+            if (!call->returned) {
+                call->early = result;
+                return;
+            }
+            // The window went, or closed and dropped its requests.
+            if (alive.expired() || std::none_of(m_shotRequests.begin(), m_shotRequests.end(),
+                                                [id](const ShotRequest& r) { return r.id == id; }))
+                return;
+            Guard([&] { FinishShot(id, result); });
+            Guard([this] { RefreshPreview(); });
+            StartQueuedGrabs();
+        });
     call->returned = true;
     if (call->early)
-        FinishFrontShot(*call->early);
+        FinishShot(id, *call->early);
 }
 
-void TfrmMain::FinishFrontShot(const ScreenGrabber::Result& result) {
-    const ShotRequest request = std::move(m_shotRequests.front());
-    m_shotRequests.pop_front();
+void TfrmMain::StartQueuedGrabs() {
+    for (;;) {
+        const auto user = [](const ShotRequest& r) { return !r.scheduled; };
+        const auto first = std::find_if(m_shotRequests.begin(), m_shotRequests.end(), user);
+        if (first == m_shotRequests.end() || first->canvas)
+            return;
+        // Each shot's failure is its own; the rest still go.
+        Guard([&] { StartGrab(first->id); });
+    }
+}
+
+void TfrmMain::FinishShot(quint64 id, const ScreenGrabber::Result& result) {
+    const auto it = std::find_if(m_shotRequests.begin(), m_shotRequests.end(),
+                                 [id](const ShotRequest& r) { return r.id == id; });
+    ShotRequest request = std::move(*it);
+    m_shotRequests.erase(it);
+    // The spare canvas serves a rare overlap: its picture goes at once.
+    struct ReleaseSpare {
+        ShotBitmap* canvas;
+        ShotBitmap* spare;
+        ~ReleaseSpare() {
+            if (canvas == spare)
+                canvas->image = QImage();
+        }
+    } releaseSpare{request.canvas, m_spareShot.get()};
+
     if (!result.error.isEmpty() || !result.image) {
         const QString error =
             result.error.isEmpty() ? QStringLiteral("截取屏幕失败") : result.error;
@@ -108,36 +167,39 @@ void TfrmMain::FinishFrontShot(const ScreenGrabber::Result& result) {
         throw AppError(error);
     }
     m_lastingFailureTold.clear();
-    QImage& shot = *result.image;
 
-    {
-        // The layout reads the screen's size from the picture just taken.
-        struct ShotScreen {
-            QSize& size;
-            ~ShotScreen() { size = QSize(); }
-        } during{m_shotScreen};
-        m_shotScreen = shot.size();
-        LayOutMark(request.markText, result.scale);
+    // A picture says when its screen was read. Read later than this way
+    // allows (a desktop that asked the user first, or hung), a scheduled
+    // shot is left out: its moment is gone, and the next tick takes the
+    // screen as it is. A user's shot is kept, named and stamped by when its
+    // screen was read.
+    const QDateTime readAt = result.readAt.isValid() ? result.readAt : Clock::Now();
+    const qint64 lateMs = request.askedAt.msecsTo(readAt);
+    if (lateMs > m_platform.grabber->AccuracyMs()) {
+        if (request.scheduled) {
+            SetMessage(QStringLiteral(" 本次定时截屏已跳过: 桌面 %1 秒后才读取屏幕")
+                           .arg(double(lateMs) / 1000.0, 0, 'f', 1));
+            return;
+        }
+        request.spec.Restamp(readAt);
     }
-    FShotBitmap->TextOut(FMarkX, FMarkY, FMarkText);
 
-    BuildTodayPath();
-    if (!ForceDirectories(FSavePath))
-        throw EFileError(QStringLiteral("创建目录失败:") + FSavePath);
-    FSavePath += request.fileName;
-
-    FJpeg->Compress(shot, ClampQuality(StrToInt(request.quality)));
-    // Through a temporary file and a rename: a full disk or a failed write
-    // leaves the older picture of that name, never a truncated one.
-    WriteFileAtomically(FSavePath, FJpeg->Data(), FJpeg->Size());
+    const DrawnMark mark =
+        WriteShot(*request.canvas, request.spec, *FJpeg, FSavePath, result.scale);
+    FMarkText = mark.text;
+    FMarkX = mark.at.x();
+    FMarkY = mark.at.y();
+    // Every shot brings the preview up to date, its time part included.
+    RefreshPreview();
 
     SetMessage(QStringLiteral(" 截屏成功 (时间: ") +
                FormatDateTime(m_formats.longTimeFormat, Clock::Now(), m_formats) +
                QLatin1Char(')'));
-    if (request.includePointer && !result.pointerDrawn)
+    if (request.spec.includePointer && !result.pointerDrawn)
         NotePointerSupport();
     if (request.openFolder) {
-        BuildTodayPath();
+        // The folder the picture went into.
+        FSavePath = request.spec.DayFolder();
         m_platform.shell->Open(FSavePath);
     }
 }
@@ -153,8 +215,10 @@ void TfrmMain::NotePointerSupport() {
 }
 
 void TfrmMain::BuildTodayPath() {
-    // The clock's date, not the shot's: a shot stamped just before midnight
-    // and taken after it is filed under the new day.
+    // Today by the clock, for the folder commands. A shot's own day folder
+    // is fixed when it is asked for (ShotSpec::DayFolder): the clock's date
+    // then, not its stamp's, so a shot of a chain stamped just before
+    // midnight and asked for after it is filed under the new day.
     FSavePath = DayFolder(FRootPath, Clock::Date());
 }
 

@@ -13,19 +13,21 @@
 #include <QScrollBar>
 
 void TfrmMain::UpdateMarkLayout() {
-    LayOutMark(MarkText(FShotTime));
+    LayOutMark(CurrentMark().Text(FShotTime, Clock::Now()));
 }
 
-QString TfrmMain::MarkText(const QDateTime& shotTime) const {
-    QString datePart;
-    QString timePart;
+MarkSpec TfrmMain::CurrentMark() const {
+    MarkSpec mark;
+    mark.prefix = edtMarkPreText->text();
+    mark.suffix = edtMarkSufText->text();
     if (cbMarkDate->currentIndex() != 0)
-        datePart = FormatDateTime(cbMarkDate->currentText(), Clock::Now(), m_formats);
+        mark.datePattern = cbMarkDate->currentText();
     if (cbMarkTime->currentIndex() != 0)
-        timePart = FormatDateTime(cbMarkTime->currentText(), shotTime, m_formats);
-    return AssembleMarkText(
-        edtMarkPreText->text(), cbMarkDate->currentIndex() != 0 ? &datePart : nullptr,
-        cbMarkTime->currentIndex() != 0 ? &timePart : nullptr, edtMarkSufText->text());
+        mark.timePattern = cbMarkTime->currentText();
+    mark.formats = m_formats;
+    mark.font = markFont;
+    mark.anchor = cbMarkPosition->currentText();
+    return mark;
 }
 
 void TfrmMain::LayOutMark(const QString& text, qreal scale) {
@@ -37,11 +39,7 @@ void TfrmMain::LayOutMark(const QString& text, qreal scale) {
     ShowMarkPreview(FMarkText);
     const QSize extent = FShotBitmap->TextExtent(FMarkText);
 
-    // During a shot the picture itself gives the screen's size, which saves a
-    // round trip to the display server on the shot path. Between shots the
-    // screen may have changed since the last picture.
-    const QSize screen =
-        m_shotScreen.isValid() ? m_shotScreen : m_platform.grabber->PrimaryRect().size();
+    const QSize screen = m_platform.grabber->PrimaryRect().size();
     const QPoint anchor = AnchorPoint(cbMarkPosition->currentText(), screen, extent);
     FMarkX = anchor.x();
     FMarkY = anchor.y();
@@ -49,6 +47,16 @@ void TfrmMain::LayOutMark(const QString& text, qreal scale) {
     // in the window on that screen.
     FMarkX += ScaleMargin(StrToInt(edtMarkHorPix->text()), scale);
     FMarkY += ScaleMargin(StrToInt(edtMarkVerPix->text()), scale);
+}
+
+void TfrmMain::RefreshPreview() {
+    // A picture drawn in the font of its request leaves the canvas in it;
+    // the fields may have changed meanwhile, and the preview shows them.
+    FShotBitmap->font = markFont.ToQFont();
+    FShotBitmap->color = TColorToQColor(markFont.color);
+    const QString now = CurrentMark().Text(FShotTime, Clock::Now());
+    if (now != lblFullMarkText->text())
+        ShowMarkPreview(now);
 }
 
 void TfrmMain::ShowMarkPreview(const QString& text) {

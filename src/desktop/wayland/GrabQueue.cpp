@@ -12,7 +12,8 @@ void GrabQueue::StartNext() {
     m_start(m_jobs.front());
 }
 
-void GrabQueue::Finish(const QString& error, bool pointerDrawn, bool lasting, qreal scale) {
+void GrabQueue::Finish(const QString& error, bool pointerDrawn, bool lasting, qreal scale,
+                       const QDateTime& readAt) {
     if (!m_inFlight || m_jobs.empty())
         return;
     Job job = std::move(m_jobs.front());
@@ -24,6 +25,7 @@ void GrabQueue::Finish(const QString& error, bool pointerDrawn, bool lasting, qr
     result.error = error;
     result.lasting = !error.isEmpty() && lasting;
     result.scale = scale;
+    result.readAt = readAt;
     // `done` may ask for the next grab itself; the queue keeps the order.
     if (job.done)
         job.done(result);

@@ -24,10 +24,10 @@ public:
     const Job& Front() const { return m_jobs.front(); }
     std::size_t Size() const { return m_jobs.size(); }
     // Ends the job in flight: a filled target on success, else `error`
-    // (`lasting`, `scale`: see ScreenGrabber::Result). Then starts the next
-    // one, unless `done` already did.
+    // (`lasting`, `scale`, `readAt`: see ScreenGrabber::Result). Then starts
+    // the next one, unless `done` already did.
     void Finish(const QString& error, bool pointerDrawn = false, bool lasting = false,
-                qreal scale = 1.0);
+                qreal scale = 1.0, const QDateTime& readAt = {});
     // Drops every job without calling it back (the grabber goes away).
     void Clear();
 

@@ -1,5 +1,6 @@
 #include "desktop/wayland/KWinScreenShot2Grabber.h"
 
+#include "common/Clock.h"
 #include "desktop/wayland/PrimaryScreen.h"
 
 #include <QDBusMessage>
@@ -81,6 +82,7 @@ void KWinScreenShot2Grabber::Send(const GrabQueue::Job& job) {
     m_received = 0;
     m_eof = false;
     m_replied = false;
+    m_repliedAt = QDateTime();
     // Qt's call on a bus it could not reach would never finish.
     if (!m_bus.isConnected()) {
         Fail(QStringLiteral("没有会话总线 (D-Bus)"));
@@ -135,6 +137,7 @@ void KWinScreenShot2Grabber::Send(const GrabQueue::Job& job) {
                 }
                 m_results = reply.value();
                 m_replied = true;
+                m_repliedAt = Clock::Now();
                 Complete();
             });
 }
@@ -211,7 +214,8 @@ void KWinScreenShot2Grabber::Complete() {
         target = QImage(src, width, height, stride, static_cast<QImage::Format>(format))
                      .convertToFormat(kRgb32);
     }
-    m_queue.Finish({}, m_queue.Front().includePointer, false, PrimaryScreen::Scale(target.size()));
+    m_queue.Finish({}, m_queue.Front().includePointer, false, PrimaryScreen::Scale(target.size()),
+                   m_repliedAt);
 }
 
 void KWinScreenShot2Grabber::Fail(const QString& why) {

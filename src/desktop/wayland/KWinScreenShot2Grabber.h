@@ -57,6 +57,9 @@ private:
     qsizetype m_received = 0;
     bool m_eof = false;
     bool m_replied = false;
+    // KWin replies once it has the picture; the pixels follow through the
+    // pipe, which at large sizes takes a good while longer.
+    QDateTime m_repliedAt;
     QVariantMap m_results;
     QString m_lastErrorName;
     QImage m_probeImage;

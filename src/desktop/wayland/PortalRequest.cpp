@@ -83,8 +83,12 @@ void PortalRequest::Send(const QDBusMessage& call) {
 void PortalRequest::Close() {
     if (m_path.isEmpty())
         return;
-    m_bus.asyncCall(QDBusMessage::createMethodCall(kService, m_path, kRequestInterface,
-                                                   QStringLiteral("Close")));
+    if (m_answered || !m_bus.isConnected())
+        return;
+    const int kCloseTimeoutMs = 1000;
+    m_bus.call(QDBusMessage::createMethodCall(kService, m_path, kRequestInterface,
+                                              QStringLiteral("Close")),
+               QDBus::Block, kCloseTimeoutMs);
 }
 
 void PortalRequest::OnResponse(uint response, const QVariantMap& results) {

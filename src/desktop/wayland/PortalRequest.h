@@ -34,7 +34,9 @@ public:
     const QString& Token() const { return m_token; }
     // Sends `call` (its options already holding Token()).
     void Send(const QDBusMessage& call);
-    // Asks the portal to drop the request (a dialog it shows, say).
+    // Asks the portal to drop the request, and waits briefly for the portal
+    // to take it: it is called as the program ends, when a call merely
+    // queued would be lost.
     void Close();
 
 signals:

@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
@@ -16,8 +18,8 @@ QString Failed(const QString& why) {
     return QStringLiteral("截取屏幕失败 (截屏门户): ") + why;
 }
 
-// Reads the portal's picture into `target`, the primary screen's part of it
-// in Format_RGB32; empty on success, else why not.
+// Reads the portal's picture, the primary screen's part of it in
+// Format_RGB32; empty on success, else why not.
 QString ReadPicture(const QString& path, QImage& target) {
     QImageReader reader(path);
     QImage picture = reader.read();
@@ -35,14 +37,17 @@ QString ReadPicture(const QString& path, QImage& target) {
 
 PortalScreenshotGrabber::PortalScreenshotGrabber(QDBusConnection bus,
                                                  std::chrono::milliseconds timeout, QObject* parent)
-    : QObject(parent), m_bus(std::move(bus)), m_queue([this](const GrabQueue::Job&) { Send(); }) {
+    : QObject(parent), m_bus(std::move(bus)), m_timeout(timeout) {
     m_timer.setSingleShot(true);
-    m_timer.setInterval(timeout);
     connect(&m_timer, &QTimer::timeout, this, &PortalScreenshotGrabber::OnTimeout);
 }
 
 PortalScreenshotGrabber::~PortalScreenshotGrabber() {
-    m_queue.Clear();
+    m_waiting.clear();
+    // No one waits for its answer any more; the portal may take down what
+    // it shows for it.
+    if (m_current)
+        m_current->Close();
 }
 
 QRect PortalScreenshotGrabber::PrimaryRect() {
@@ -53,7 +58,22 @@ QRect PortalScreenshotGrabber::PrimaryRect() {
 }
 
 void PortalScreenshotGrabber::Grab(QImage& target, bool /*includePointer*/, Done done) {
-    m_queue.Push(target, false, std::move(done));
+    Waiting waiting;
+    waiting.target = &target;
+    waiting.done = std::move(done);
+    waiting.deadline = std::chrono::steady_clock::now() + m_timeout;
+    // A request unanswered for longer than an answer normally takes waits
+    // for the user (GNOME's question) or hangs; asking again would pose the
+    // question again. Its answer serves everyone waiting.
+    if (m_current && m_sent.elapsed() > AccuracyMs()) {
+        for (Waiting& w : m_waiting)
+            w.served = true;
+        waiting.served = true;
+    }
+    m_waiting.push_back(std::move(waiting));
+    if (!m_current)
+        Send();
+    ArmTimer();
 }
 
 void PortalScreenshotGrabber::ReleaseMemory(QImage& target) {
@@ -64,6 +84,10 @@ void PortalScreenshotGrabber::ReleaseMemory(QImage& target) {
 void PortalScreenshotGrabber::Send() {
     auto* request = new PortalRequest(m_bus, QStringLiteral("snapvane_shot"), this);
     m_current = request;
+    m_sent.start();
+    // Everyone waiting asked for the screen as it is now.
+    for (Waiting& w : m_waiting)
+        w.served = true;
     connect(request, &PortalRequest::Answered, this,
             [this, request](const PortalRequest::Answer& answer) { Answered(request, answer); });
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -71,51 +95,65 @@ void PortalScreenshotGrabber::Send() {
     call << QString() // no parent window
          << QVariantMap{{QStringLiteral("handle_token"), request->Token()},
                         {QStringLiteral("interactive"), false}};
-    m_timer.start();
     request->Send(call);
 }
 
-void PortalScreenshotGrabber::OnTimeout() {
-    if (!m_current)
+void PortalScreenshotGrabber::ArmTimer() {
+    if (m_waiting.empty()) {
+        m_timer.stop();
         return;
-    // The request stays subscribed: if the user answers the desktop's
-    // question later, the picture then written is removed.
-    m_abandoned.insert(m_current);
-    m_current = nullptr;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::milliseconds(m_timer.interval()));
-    QString message = Failed(QStringLiteral("%1 秒内没有回应").arg(seconds.count()));
-    if (!m_hintGiven) {
-        m_hintGiven = true;
-        message += QStringLiteral(
-            "。桌面可能正在询问是否允许本程序截屏 (GNOME: \"Allow Applications to Take "
-            "Screenshots?\")，请选择允许 (Allow)，之后的截屏就不会再问。");
-        m_awaiting = message;
     }
-    // The next shot goes out at once; while the question is open GNOME
-    // refuses it straight away, so the schedule keeps its pace.
-    Finish(message);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        m_waiting.front().deadline - std::chrono::steady_clock::now());
+    m_timer.start(std::max<std::chrono::milliseconds>(left, std::chrono::milliseconds(0)));
+}
+
+void PortalScreenshotGrabber::OnTimeout() {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count();
+    // Deadlines come in the order the grabs were asked for.
+    while (!m_waiting.empty() && m_waiting.front().deadline <= std::chrono::steady_clock::now()) {
+        Waiting waiting = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        QString message = Failed(QStringLiteral("%1 秒内没有回应").arg(seconds));
+        if (!m_hintGiven) {
+            m_hintGiven = true;
+            message += QStringLiteral(
+                "。桌面可能正在询问是否允许本程序截屏 (GNOME: \"Allow Applications to Take "
+                "Screenshots?\")，请选择允许 (Allow)，之后的截屏就不会再问。");
+            m_awaiting = message;
+        }
+        // The request stays open: if the user answers the desktop's
+        // question later, its picture serves whoever waits then, or is
+        // removed.
+        Fail(std::move(waiting), message);
+    }
+    ArmTimer();
 }
 
 void PortalScreenshotGrabber::Answered(PortalRequest* request,
                                        const PortalRequest::Answer& answer) {
     request->deleteLater();
+    if (request != m_current)
+        return;
+    m_current = nullptr;
     const QUrl uri(answer.results.value(QStringLiteral("uri")).toString());
-    if (m_abandoned.erase(request)) {
-        // Too late for its shot; only the file is cleaned up. The user
-        // has answered: the question is no longer what stands in the way.
+    const bool anyServed =
+        std::any_of(m_waiting.begin(), m_waiting.end(), [](const Waiting& w) { return w.served; });
+    if (!anyServed) {
+        // Too late for every shot; only the file is cleaned up. The user has
+        // answered: the question is no longer what stands in the way.
         if (answer.response == 0) {
             PortalShotFile(uri).Remove();
             m_awaiting.clear();
         }
+        if (!m_waiting.empty())
+            Send();
+        ArmTimer();
         return;
     }
-    if (request != m_current)
-        return;
-    m_current = nullptr;
-    m_timer.stop();
 
     QString error;
+    QImage picture;
     if (!answer.error.isEmpty())
         error = Failed(answer.error);
     else if (answer.response == 1)
@@ -127,27 +165,57 @@ void PortalScreenshotGrabber::Answered(PortalRequest* request,
         if (file.Path().isEmpty())
             error = Failed(QStringLiteral("门户没有返回本地文件 (%1)").arg(uri.toString()));
         else {
-            const QString readError = ReadPicture(file.Path(), *m_queue.Front().target);
+            const QString readError = ReadPicture(file.Path(), picture);
             if (!readError.isEmpty())
                 error = Failed(readError);
             else {
-                m_lastSize = m_queue.Front().target->size();
+                m_lastSize = picture.size();
                 // A picture we could not remove stays where the portal put it:
                 // never anything outside the portal's own folders.
                 file.Remove();
             }
         }
     }
-    Finish(error);
+    FinishServed(error, std::move(picture));
 }
 
-void PortalScreenshotGrabber::Finish(const QString& error) {
+void PortalScreenshotGrabber::FinishServed(const QString& error, QImage picture) {
     if (error.isEmpty())
         m_awaiting.clear();
-    if (!error.isEmpty() && !m_awaiting.isEmpty())
-        m_queue.Finish(m_awaiting, false, true);
-    else if (!error.isEmpty())
-        m_queue.Finish(error);
-    else
-        m_queue.Finish({}, false, false, PrimaryScreen::Scale(m_queue.Front().target->size()));
+    // Taken out first: a grab asked from inside `done` joins the queue anew.
+    std::deque<Waiting> served;
+    while (!m_waiting.empty() && m_waiting.front().served) {
+        served.push_back(std::move(m_waiting.front()));
+        m_waiting.pop_front();
+    }
+    for (std::size_t i = 0; i < served.size(); ++i) {
+        Waiting& waiting = served[i];
+        if (!error.isEmpty()) {
+            Fail(std::move(waiting), error);
+            continue;
+        }
+        // The last one takes the picture itself, so that drawing on it copies
+        // nothing; the rest share it until they draw.
+        *waiting.target = i + 1 == served.size() ? std::move(picture) : picture;
+        Result result;
+        result.image = waiting.target;
+        result.scale = PrimaryScreen::Scale(waiting.target->size());
+        if (waiting.done)
+            waiting.done(result);
+    }
+    if (!m_current && !m_waiting.empty())
+        Send();
+    ArmTimer();
+}
+
+void PortalScreenshotGrabber::Fail(Waiting waiting, const QString& error) {
+    Result result;
+    if (!m_awaiting.isEmpty()) {
+        result.error = m_awaiting;
+        result.lasting = true;
+    } else {
+        result.error = error;
+    }
+    if (waiting.done)
+        waiting.done(result);
 }

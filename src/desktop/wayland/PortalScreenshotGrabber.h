@@ -1,26 +1,28 @@
 #pragma once
 
 #include "desktop/ScreenGrabber.h"
-#include "desktop/wayland/GrabQueue.h"
 #include "desktop/wayland/PortalRequest.h"
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
-#include <set>
+#include <deque>
 
 // The primary screen through the desktop's Screenshot portal, without a
 // dialog. The portal writes a picture file and answers later; we read it,
 // remove it and hand over its pixels. One request at a time: some portals
 // name their files by the second, and GNOME shows at most one question.
-// GNOME asks the user once whether programs may take screenshots; until the
-// question is answered no answer comes, so a shot gives up after `timeout`,
-// and the first time it does the message says what to answer. Until a shot
-// works again, later failures (GNOME refuses at once while its question is
-// open) repeat those words, marked as lasting, so they are told once.
-// The portal draws no pointer.
+// GNOME asks the user once whether programs may take screenshots, and no
+// answer comes until the question is answered. So a request that has gone
+// unanswered for longer than an answer normally takes is not asked again:
+// grabs asked meanwhile wait for its answer, each for `timeout` at most, and
+// share its picture. The first grab that gives up says what to answer;
+// until a shot works again, later failures repeat those words, marked as
+// lasting, so they are told once. The portal draws no pointer. A request
+// still open when the grabber goes is closed: no one waits for its answer.
 class PortalScreenshotGrabber final : public QObject, public ScreenGrabber {
     Q_OBJECT
 public:
@@ -37,18 +39,29 @@ public:
     void ReleaseMemory(QImage& target) override;
 
 private:
+    struct Waiting {
+        QImage* target = nullptr;
+        Done done;
+        std::chrono::steady_clock::time_point deadline;
+        // Served by the request in flight; otherwise waits for the next one.
+        bool served = false;
+    };
+
     void Send();
     void OnTimeout();
+    void ArmTimer();
     void Answered(PortalRequest* request, const PortalRequest::Answer& answer);
-    void Finish(const QString& error);
+    // Ends the grabs the request in flight served, with `error` or, when
+    // empty, with `picture`; then sends the next request if anyone waits.
+    void FinishServed(const QString& error, QImage picture);
+    void Fail(Waiting waiting, const QString& error);
 
     QDBusConnection m_bus;
+    std::chrono::milliseconds m_timeout;
     QTimer m_timer;
-    GrabQueue m_queue;
+    std::deque<Waiting> m_waiting;
     PortalRequest* m_current = nullptr;
-    // Requests given up on whose answer may still come (after the user
-    // allowed screenshots): their files are removed when it does.
-    std::set<PortalRequest*> m_abandoned;
+    QElapsedTimer m_sent; // since m_current went out
     bool m_hintGiven = false;
     // The failure told with the hint, while the user's answer is awaited.
     QString m_awaiting;

@@ -59,6 +59,10 @@ bool WaylandScreenGrabber::CanIncludePointer() const {
     return !m_lastLook;
 }
 
+int WaylandScreenGrabber::AccuracyMs() const {
+    return m_grabber ? m_grabber->AccuracyMs() : kDefaultAccuracyMs;
+}
+
 void WaylandScreenGrabber::Grab(QImage& target, bool includePointer, Done done) {
     m_pending.push_back({&target, includePointer, std::move(done)});
     if (!m_grabber && !m_looking &&

@@ -35,6 +35,7 @@ public:
 
     QRect PrimaryRect() override;
     bool CanIncludePointer() const override;
+    int AccuracyMs() const override;
     void Grab(QImage& target, bool includePointer, Done done) override;
     int PrepareLeadMs() override;
     void Prepare(bool includePointer) override;
