@@ -169,9 +169,8 @@ void TfrmMain::FormCreate() {
     FShotTime = ShotTimeSentinel(m_formats);
     pgc1->setCurrentWidget(tsSavePath);
     CentreNumeral();
-    Guard([this] { ApplyHotKey(QStringLiteral("HotKeyShow"), edtHotKeyShow, edtHotKeyCapture); });
-    Guard(
-        [this] { ApplyHotKey(QStringLiteral("HotKeyCapture"), edtHotKeyCapture, edtHotKeyShow); });
+    Guard([this] { ApplyHotKey(Setting::HotKeyShow, edtHotKeyShow, edtHotKeyCapture); });
+    Guard([this] { ApplyHotKey(Setting::HotKeyCapture, edtHotKeyCapture, edtHotKeyShow); });
     ShowHotKeyNote();
     NotePointerSupport();
 }
@@ -180,9 +179,9 @@ void TfrmMain::FormClose() {
     if (m_platform.hotkeys) {
         // Everything the program holds goes back, not only the key applied last.
         m_platform.hotkeys->UnregisterAll(
-            m_platform.hotkeys->IdForName(QStringLiteral("HotKeyShow")));
+            m_platform.hotkeys->IdForName(SettingName(Setting::HotKeyShow)));
         m_platform.hotkeys->UnregisterAll(
-            m_platform.hotkeys->IdForName(QStringLiteral("HotKeyCapture")));
+            m_platform.hotkeys->IdForName(SettingName(Setting::HotKeyCapture)));
     }
     // A grab in flight still fills the picture: it stays, and nothing is
     // written when it arrives.
@@ -284,12 +283,12 @@ void TfrmMain::ApplyMarkFont() {
     lblFullMarkText->setPalette(p);
 }
 
-void TfrmMain::StoreString(const QString& key, const QString& value) {
-    if (!WriteIniString(QStringLiteral("Main"), key, value))
+void TfrmMain::StoreString(Setting key, const QString& value) {
+    if (!StoreSetting(key, value))
         SetMessage(QStringLiteral("设置保存失败: ") + ConfigFilePath());
 }
 
-void TfrmMain::StoreInteger(const QString& key, int value) {
-    if (!WriteIniInteger(QStringLiteral("Main"), key, value))
+void TfrmMain::StoreInteger(Setting key, int value) {
+    if (!StoreSetting(key, value))
         SetMessage(QStringLiteral("设置保存失败: ") + ConfigFilePath());
 }

@@ -32,7 +32,7 @@ void TfrmMain::btnBrowserFolderClick() {
         path += QLatin1Char('/');
     SetEditText(edtRootSavePath, path);
     // Written even when the edit already showed it.
-    StoreString(QStringLiteral("RootSavePath"), path);
+    StoreString(Setting::RootSavePath, path);
 }
 
 void TfrmMain::btnOpenRootFolderClick() {

@@ -73,7 +73,7 @@ void TfrmMain::btnControlClick() {
         // The clock has been ticking: its text is brought up to date at
         // once, so that the restart never leaves a second out.
         tmrTimeTimer();
-        StoreString(QStringLiteral("AutoCapture"), QStringLiteral("True"));
+        StoreString(Setting::AutoCapture, QStringLiteral("True"));
         btnControl->setToolTip(QStringLiteral("点击【停止】自动截屏！"));
     } else {
         FLastAutoShotTime = ShotTimeSentinel(m_formats);
@@ -82,14 +82,14 @@ void TfrmMain::btnControlClick() {
         lblInterval->setText(edtInterval->text());
         tmrInterval->stop();
         m_prepareTimer->stop();
-        StoreString(QStringLiteral("AutoCapture"), QStringLiteral("False"));
+        StoreString(Setting::AutoCapture, QStringLiteral("False"));
         btnControl->setToolTip(QStringLiteral("点击【开启】自动截屏！"));
         CentreNumeral();
     }
 }
 
 void TfrmMain::edtIntervalChange() {
-    StoreString(QStringLiteral("Interval"), edtInterval->text().trimmed());
+    StoreString(Setting::Interval, edtInterval->text().trimmed());
     lblInterval->setText(edtInterval->text());
     CentreNumeral();
 }
