@@ -14,7 +14,10 @@
 
 namespace {
 
-// An index outside the items leaves the list with no selection and no text.
+// An index outside the items leaves the list with no selection and no text,
+// and nothing is written back: selecting runs no handler, so an index this
+// version does not know (a hand edit, a later version's item) stays in the
+// file until the user picks an item.
 void selectIndex(QComboBox* list, int index) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
