@@ -2,7 +2,7 @@
 // today's folder, empty today's folder after a question.
 #include "app/ufrmMain.h"
 
-#include "ui/DeleteTree.h"
+#include "common/DeleteTree.h"
 
 #include <QApplication>
 #include <QFileInfo>
