@@ -162,8 +162,14 @@ void TestDeleteTree::refusesWhatIsNoFolder() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("file.jpg"));
     WriteAll(file, "jpeg");
-    QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link"))));
-    for (const QString& path : {file, file + QLatin1Char('/'), dir.filePath(QStringLiteral("link")),
+    // Qt links by a shortcut on Windows, which must carry its suffix.
+#ifdef _WIN32
+    const QString link = dir.filePath(QStringLiteral("link.lnk"));
+#else
+    const QString link = dir.filePath(QStringLiteral("link"));
+#endif
+    QVERIFY(QFile::link(file, link));
+    for (const QString& path : {file, file + QLatin1Char('/'), link,
                                 dir.filePath(QStringLiteral("missing/")), QString()}) {
         bool thrown = false;
         try {
@@ -174,7 +180,7 @@ void TestDeleteTree::refusesWhatIsNoFolder() {
         QVERIFY2(thrown, qPrintable(path));
     }
     QVERIFY(QFileInfo(file).isFile());
-    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link"))).isSymLink());
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestDeleteTree)

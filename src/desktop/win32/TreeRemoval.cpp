@@ -30,8 +30,8 @@ bool SetBasicAttributes(HANDLE file, FILE_BASIC_INFO basic, DWORD attributes) {
     return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
 }
 
-// Deletes the read-only file `path` (its link, for a link). The error of
-// the first refusal is what the caller sees.
+// Deletes the read-only file `path` (the link itself, for a link); on
+// failure GetLastError() says why.
 bool DeleteReadOnlyFile(const std::wstring& path) {
     UniqueHandle file(CreateFileW(path.c_str(),
                                   DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
