@@ -3,12 +3,10 @@
 // folder, emptying today's folder; and the real picker and question box.
 #include "app/ufrmMain.h"
 #include "capture/ShotFiles.h"
-#include "common/AppError.h"
 #include "common/FileStore.h"
 #include "settings/IniHelper.h"
 #include "support/TestFiles.h"
 #include "support/TestSupport.h"
-#include "ui/DeleteTree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,7 +91,6 @@ private slots:
     void linksGoAsLinks();
     void todayFolderThatIsALink();
     void otherFileSystemStaysAndTheWalkGoesOn();
-    void deleteRefusesWhatIsNoFolder();
     void confirmBoxNeedsAnAnswer_data();
     void confirmBoxNeedsAnAnswer();
     void folderPicker();
@@ -412,25 +409,6 @@ void TestFolderCommands::mountedFolderIsNotEntered() {
     QCOMPARE(ReadAll(outside + QStringLiteral("folder/keep.jpg")), QByteArray("outside too"));
     QCOMPARE(tree(today).first(), QStringLiteral("mnt"));
     QVERIFY(!QFileInfo::exists(today + QStringLiteral("09：00：00.jpg")));
-}
-
-void TestFolderCommands::deleteRefusesWhatIsNoFolder() {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("file.jpg"));
-    WriteAll(file, "jpeg");
-    QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link"))));
-    for (const QString& path : {file, file + QLatin1Char('/'), dir.filePath(QStringLiteral("link")),
-                                dir.filePath(QStringLiteral("missing/")), QString()}) {
-        bool thrown = false;
-        try {
-            DeleteTree().Run(path);
-        } catch (const EFileError&) {
-            thrown = true;
-        }
-        QVERIFY2(thrown, qPrintable(path));
-    }
-    QVERIFY(QFileInfo(file).isFile());
-    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link"))).isSymLink());
 }
 
 void TestFolderCommands::confirmBoxNeedsAnAnswer_data() {

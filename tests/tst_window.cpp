@@ -2,7 +2,7 @@
 // window's own rules and the settings its handlers keep.
 #include "app/ufrmMain.h"
 #include "settings/IniHelper.h"
-#include "settings/SettingsDefaults.h"
+#include "settings/Settings.h"
 #include "support/TestFiles.h"
 #include "support/TestSupport.h"
 #include "ui/ImageLabel.h"
@@ -95,39 +95,39 @@ void TestWindow::firstStartWritesDefaults() {
     auto w = fx.MakeWindow();
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
 
-    const QByteArray expected = Crlf({
-        QStringLiteral("[Main]"),
-        QStringLiteral("RootSavePath=") + DefaultRootSavePath(),
-        QStringLiteral("Interval=15"),
-        QStringLiteral("PicQuality=90"),
-        QStringLiteral("MarkPreText="),
-        QStringLiteral("MarkSufText="),
-        QStringLiteral("SysAutorun=True"),
-        QStringLiteral("IncludeCur=True"),
-        QStringLiteral("HotKeyShow=3"),
-        QStringLiteral("HotKeyCapture=4"),
-    });
-    QCOMPARE(fx.ConfigBytes(), expected);
+    // The keys the table says a first start writes, in its order, each with
+    // its default; nothing else.
+    QStringList lines{QLatin1Char('[') + SettingsSection() + QLatin1Char(']')};
+    for (const SettingInfo& info : AllSettings()) {
+        if (info.firstStart == FirstStart::Writes)
+            lines << QString(info.name) + QLatin1Char('=') + SettingDefault(info.key);
+    }
+    QCOMPARE(fx.ConfigBytes(), Crlf(lines));
     QCOMPARE(fx.fakes.autorun->entries.value(QStringLiteral("Snapvane")),
              QCoreApplication::applicationFilePath());
 
+    const auto def = [](Setting key) { return SettingDefault(key); };
+    const auto box = [&def](Setting key) {
+        return def(key) == QLatin1String("True") ? QStringLiteral("checked")
+                                                 : QStringLiteral("unchecked");
+    };
     const QStringList probes = {
-        QStringLiteral("edtRootSavePath=") + DefaultRootSavePath(),
-        QStringLiteral("edtInterval=15"),
-        QStringLiteral("lblInterval=15"),
-        QStringLiteral("cbbPicType=0:.jpg"),
-        QStringLiteral("edtPicQuality=90"),
-        QStringLiteral("edtMarkPreText="),
-        QStringLiteral("edtMarkSufText="),
-        QStringLiteral("cbMarkDate=1:yyyy-M-d"),
-        QStringLiteral("cbMarkTime=1:HH:mm:ss"),
-        QStringLiteral("cbMarkPosition=0:上左"),
-        QStringLiteral("edtMarkHorPix=0"),
-        QStringLiteral("edtMarkVerPix=0"),
-        QStringLiteral("edtHotKeyShow=3"),
-        QStringLiteral("edtHotKeyCapture=4"),
-        QStringLiteral("chkIncludeCur=checked"),
-        QStringLiteral("ckbSysAutorun=checked"),
+        QStringLiteral("edtRootSavePath=") + def(Setting::RootSavePath),
+        QStringLiteral("edtInterval=") + def(Setting::Interval),
+        QStringLiteral("lblInterval=") + def(Setting::Interval),
+        QStringLiteral("cbbPicType=") + def(Setting::PicType) + QStringLiteral(":.jpg"),
+        QStringLiteral("edtPicQuality=") + def(Setting::PicQuality),
+        QStringLiteral("edtMarkPreText=") + def(Setting::MarkPreText),
+        QStringLiteral("edtMarkSufText=") + def(Setting::MarkSufText),
+        QStringLiteral("cbMarkDate=") + def(Setting::MarkDate) + QStringLiteral(":yyyy-M-d"),
+        QStringLiteral("cbMarkTime=") + def(Setting::MarkTime) + QStringLiteral(":HH:mm:ss"),
+        QStringLiteral("cbMarkPosition=") + def(Setting::MarkPosition) + QStringLiteral(":上左"),
+        QStringLiteral("edtMarkHorPix=") + def(Setting::MarkHorPix),
+        QStringLiteral("edtMarkVerPix=") + def(Setting::MarkVerPix),
+        QStringLiteral("edtHotKeyShow=") + def(Setting::HotKeyShow),
+        QStringLiteral("edtHotKeyCapture=") + def(Setting::HotKeyCapture),
+        QStringLiteral("chkIncludeCur=") + box(Setting::IncludeCur),
+        QStringLiteral("ckbSysAutorun=") + box(Setting::SysAutorun),
         QStringLiteral("tmrInterval=running"),
     };
     for (const QString& p : probes) {
@@ -136,11 +136,13 @@ void TestWindow::firstStartWritesDefaults() {
     }
     QCOMPARE(w->ControlImageIndex(), 1);
     QCOMPARE(w->btnControl->toolTip(), QStringLiteral("点击【停止】自动截屏！"));
-    QCOMPARE(w->markFont, (MarkFont{QStringLiteral("宋体"), 0, 18, 0x0000FF}));
+    const MarkFont font{def(Setting::MarkName), StyleFromName(def(Setting::MarkStyle)),
+                        StrToInt(def(Setting::MarkSize)), StringToColor(def(Setting::MarkColor))};
+    QCOMPARE(w->markFont, font);
     QCOMPARE(w->dlgFont, w->markFont);
-    QCOMPARE(w->dlgColor1, 0x0000FF);
+    QCOMPARE(w->dlgColor1, font.color);
     QCOMPARE(w->pgc1->currentWidget(), w->tsSavePath);
-    QCOMPARE(TfrmMainTestAccess::RootPath(*w), DefaultRootSavePath());
+    QCOMPARE(TfrmMainTestAccess::RootPath(*w), def(Setting::RootSavePath));
     // Before any shot the preview shows the clock's date and the time 00:00:00.
     QCOMPARE(w->lblFullMarkText->text(), QStringLiteral(" 2015-12-22 00:00:00 "));
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Keeps the folders of src/ layered: each folder includes only itself and the
 # folders below it, and nothing outside src/desktop/ names an operating
-# system's header or macro. Prints every breach and fails on any.
+# system's header or macro, reads the environment, starts a process or talks
+# to the session bus. Prints every breach and fails on any.
 #   tools/check-layers.sh [src dir]
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/../src" && pwd)}
@@ -23,8 +24,6 @@ declare -A allowed=(
     [app/frmmain]="common settings capture ui desktop app"
 )
 
-pending=" "
-
 fail=0
 while IFS= read -r file; do
     dir=$(dirname "$file")
@@ -39,8 +38,8 @@ while IFS= read -r file; do
         [ "$file" = desktop/CreatePlatform.cpp ] && [[ "$target" == desktop/* ]] && ok=1
         [ $ok = 1 ] || { echo "$file: includes \"$inc\""; fail=1; }
     done < <(sed -n 's/^#include "\([^"]*\/[^"]*\)".*/\1/p' "$file")
-    if [[ "$dir" != desktop* && "$pending" != *" $file "* ]]; then
-        if grep -nE '^#include <(unistd|sys/|windows|xcb/|wayland-|malloc|fcntl|dlfcn|pwd)|Q_OS_|_WIN32|__linux__|qputenv|putenv|setenv|getenv|fontconfig' "$file"; then
+    if [[ "$dir" != desktop* ]]; then
+        if grep -nE '^#include <(unistd|sys/|windows|xcb/|X11/|wayland-|malloc|fcntl|dlfcn|pwd|QtDBus|QDBus)|Q_OS_|_WIN32|__linux__|qputenv|putenv|setenv|getenv|qEnvironmentVariable|QProcess|QDBus|fontconfig' "$file"; then
             echo "$file: reaches the operating system outside src/desktop/"
             fail=1
         fi

@@ -32,7 +32,10 @@ HotkeyBook::Applied HotkeyBook::Apply(const QString& keyName, const QString& tex
         applied.message = QStringLiteral("F 热键只能在 F3~F12 范围！");
         return applied;
     }
-    // The texts decide, not the numbers: "03" and "3" are different keys here.
+    // The texts decide, not the numbers: "03" beside "3" passes and both
+    // fields mean F3. Deliberate, as the program has always done it: it is
+    // the one way to give both actions one key (a press then shows or hides
+    // the window and takes a shot), and a user who set that up keeps it.
     if (text == otherText) {
         applied.message = QStringLiteral("两个热键不能相同！");
         return applied;

@@ -58,7 +58,7 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
         tmrInterval, [this] { return m_platform.grabber->PrepareLeadMs(); }, this);
     m_hotkeyBook = std::make_unique<HotkeyBook>(
         m_platform.hotkeys.get(), [](const QString& keyName, const QString& number) {
-            return WriteIniString(QStringLiteral("Main"), keyName, number);
+            return WriteIniString(SettingsSection(), keyName, number);
         });
     ConnectHandlers();
     RunGuarded([this] { FormCreate(); });
@@ -169,17 +169,16 @@ void TfrmMain::FormCreate() {
     FShotTime = ShotTimeSentinel(m_formats);
     pgc1->setCurrentWidget(tsSavePath);
     CentreNumeral();
-    Guard([this] { ApplyHotKey(QStringLiteral("HotKeyShow"), edtHotKeyShow, edtHotKeyCapture); });
-    Guard(
-        [this] { ApplyHotKey(QStringLiteral("HotKeyCapture"), edtHotKeyCapture, edtHotKeyShow); });
+    Guard([this] { ApplyHotKey(Setting::HotKeyShow, edtHotKeyShow, edtHotKeyCapture); });
+    Guard([this] { ApplyHotKey(Setting::HotKeyCapture, edtHotKeyCapture, edtHotKeyShow); });
     ShowHotKeyNote();
     NotePointerSupport();
 }
 
 void TfrmMain::FormClose() {
     // Everything the program holds goes back, not only the key applied last.
-    m_hotkeyBook->Release(QStringLiteral("HotKeyShow"));
-    m_hotkeyBook->Release(QStringLiteral("HotKeyCapture"));
+    m_hotkeyBook->Release(SettingName(Setting::HotKeyShow));
+    m_hotkeyBook->Release(SettingName(Setting::HotKeyCapture));
     // A grab in flight still fills the picture: it stays, and nothing is
     // written when it arrives.
     const bool grabInFlight = !m_shotRequests.empty();
@@ -279,12 +278,12 @@ void TfrmMain::ApplyMarkFont() {
     lblFullMarkText->setPalette(p);
 }
 
-void TfrmMain::StoreString(const QString& key, const QString& value) {
-    if (!WriteIniString(QStringLiteral("Main"), key, value))
+void TfrmMain::StoreString(Setting key, const QString& value) {
+    if (!StoreSetting(key, value))
         SetMessage(QStringLiteral("设置保存失败: ") + ConfigFilePath());
 }
 
-void TfrmMain::StoreInteger(const QString& key, int value) {
-    if (!WriteIniInteger(QStringLiteral("Main"), key, value))
+void TfrmMain::StoreInteger(Setting key, int value) {
+    if (!StoreSetting(key, value))
         SetMessage(QStringLiteral("设置保存失败: ") + ConfigFilePath());
 }

@@ -7,6 +7,7 @@
 #include "capture/ShotSpec.h"
 #include "desktop/Platform.h"
 #include "settings/Conversions.h"
+#include "settings/Settings.h"
 #include "ui/DialogProvider.h"
 
 #include <QDateTime>
@@ -148,8 +149,8 @@ public:
     // Applies the watermark font to lblFullMarkText.
     void ApplyMarkFont();
     // Stores a setting; a refused write is reported on the message panel.
-    void StoreString(const QString& key, const QString& value);
-    void StoreInteger(const QString& key, int value);
+    void StoreString(Setting key, const QString& value);
+    void StoreInteger(Setting key, int value);
     // Runs `f` as a way in from Qt: an error shows the error box.
     void Guard(const std::function<void()>& f);
 
@@ -249,7 +250,7 @@ private:
     // Lets the grabber start reading the screen just before the next tick's
     // shot, when it gains from that.
     void PrepareNextShot();
-    void ApplyHotKey(const QString& keyName, QLineEdit* edit, QLineEdit* otherEdit);
+    void ApplyHotKey(Setting key, QLineEdit* edit, QLineEdit* otherEdit);
     void ToggleMainWindow();
     // Shows what the desktop says of the combinations it keeps.
     void ShowHotKeyNote();

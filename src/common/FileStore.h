@@ -38,11 +38,16 @@ Failure RewriteInPlace(const QString& path, const QByteArray& bytes);
 // left beside `path` when the program was killed while writing.
 void RemoveStaleTemporaries(const QString& path);
 
-// Removes `folder` with everything in it, children before their parent.
-// Links go as links; what they point at is not touched. No file's
-// permissions are changed, and nothing on another file system (a folder
-// mounted inside) is entered. An entry that cannot go is skipped and the
-// walk goes on. Returns the paths that stayed; empty when the folder is gone.
+// Removes `folder` with everything in it, children before their parent, the
+// same on every system:
+// - read-only, hidden and system files go like any other;
+// - no file is left with its permissions or attributes changed: a file that
+//   stays keeps them, and so does every other link to a file that went
+//   (a folder inside may have its own widened so that it can be emptied);
+// - links go as links; what they point at is not touched;
+// - nothing on another file system (a folder mounted inside) is entered;
+// - an entry that cannot go is skipped and the walk goes on.
+// Returns the paths that stayed; empty when the folder is gone.
 QStringList RemoveTree(const QString& folder);
 
 // Tests make a folder count as another file system's: the function returns

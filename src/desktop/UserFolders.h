@@ -4,8 +4,9 @@
 #include <QStringList>
 
 // The folder that holds the current user's configuration files of every
-// program ($XDG_CONFIG_HOME, else ~/.config). The autostart entries and our
-// own per-user settings live below it.
+// program (on Linux $XDG_CONFIG_HOME, else ~/.config; on Windows the roaming
+// application data folder). Linux's autostart entries and our own per-user
+// settings live below it.
 QString UserConfigFolder();
 
 // The program's own folder below UserConfigFolder(), for its settings when

@@ -188,8 +188,9 @@ bool TryStrToInt(const QString& text, int& value) {
     if (i == n)
         return false;
 
-    // Hexadecimal takes the full 32 bits, so $FFFFFFFF is -1; decimal keeps
-    // to the signed range.
+    // Hexadecimal takes the full 32 bits, so $FFFFFFFF is -1: the colour
+    // dialog stores system colours (top byte set) that way. Decimal keeps to
+    // the signed range.
     std::uint64_t magnitude = 0;
     const std::uint64_t limit = hex ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
     for (; i < n; ++i) {

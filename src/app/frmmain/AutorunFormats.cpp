@@ -22,10 +22,10 @@ void TfrmMain::ApplyAutorun() {
     const QString path = QCoreApplication::applicationFilePath();
     // The setting is written before the entry is touched.
     if (ckbSysAutorun->isChecked()) {
-        StoreString(QStringLiteral("SysAutorun"), QStringLiteral("True"));
+        StoreString(Setting::SysAutorun, QStringLiteral("True"));
         m_platform.autorun->Write(kAutorunName, path);
     } else {
-        StoreString(QStringLiteral("SysAutorun"), QStringLiteral("False"));
+        StoreString(Setting::SysAutorun, QStringLiteral("False"));
         m_platform.autorun->Remove(kAutorunName);
     }
 }

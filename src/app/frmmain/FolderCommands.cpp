@@ -2,7 +2,7 @@
 // today's folder, empty today's folder after a question.
 #include "app/ufrmMain.h"
 
-#include "ui/DeleteTree.h"
+#include "common/DeleteTree.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -32,7 +32,7 @@ void TfrmMain::btnBrowserFolderClick() {
         path += QLatin1Char('/');
     SetEditText(edtRootSavePath, path);
     // Written even when the edit already showed it.
-    StoreString(QStringLiteral("RootSavePath"), path);
+    StoreString(Setting::RootSavePath, path);
 }
 
 void TfrmMain::btnOpenRootFolderClick() {

@@ -3,8 +3,7 @@
 #include "app/ufrmMain.h"
 
 #include "app/Countdown.h"
-#include "settings/IniHelper.h"
-#include "settings/SettingsDefaults.h"
+#include "settings/Settings.h"
 #include "ui/UpDown.h"
 
 #include <QCheckBox>
@@ -15,17 +14,10 @@
 
 namespace {
 
-const QString kMain = QStringLiteral("Main");
-
-QString read(const QString& key, const QString& def) {
-    return ReadIniString(kMain, key, def);
-}
-
-int readInteger(const QString& key, int def) {
-    return ReadIniInteger(kMain, key, def);
-}
-
-// An index outside the items leaves the list with no selection and no text.
+// An index outside the items leaves the list with no selection and no text,
+// and nothing is written back: selecting runs no handler, so an index this
+// version does not know (a hand edit, a later version's item) stays in the
+// file until the user picks an item.
 void selectIndex(QComboBox* list, int index) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
@@ -33,11 +25,11 @@ void selectIndex(QComboBox* list, int index) {
 } // namespace
 
 void TfrmMain::LoadSettings() {
-    SetEditText(edtRootSavePath, read(QStringLiteral("RootSavePath"), DefaultRootSavePath()));
+    SetEditText(edtRootSavePath, ReadSetting(Setting::RootSavePath));
 
-    const bool autoCapture = StrToBool(read(QStringLiteral("AutoCapture"), QStringLiteral("True")));
+    const bool autoCapture = ReadTruthSetting(Setting::AutoCapture);
 
-    const QString interval = read(QStringLiteral("Interval"), QStringLiteral("15"));
+    const QString interval = ReadSetting(Setting::Interval);
     SetEditText(edtInterval, interval);
     RestartCountdown(interval);
     lblInterval->adjustSize();
@@ -53,58 +45,55 @@ void TfrmMain::LoadSettings() {
         m_countdown->Halt();
     }
 
-    const int picType = readInteger(QStringLiteral("PicType"), 0);
-    const QString quality = read(QStringLiteral("PicQuality"), QStringLiteral("90"));
+    const int picType = ReadIntegerSetting(Setting::PicType);
+    const QString quality = ReadSetting(Setting::PicQuality);
     selectIndex(cbbPicType, picType);
     SetEditText(edtPicQuality, quality);
     udPicQuality->SetPosition(StrToInt(edtPicQuality->text()));
 
-    SetEditText(edtMarkPreText, read(QStringLiteral("MarkPreText"), QString()));
-    selectIndex(cbMarkDate, readInteger(QStringLiteral("MarkDate"), 1));
-    selectIndex(cbMarkTime, readInteger(QStringLiteral("MarkTime"), 1));
-    SetEditText(edtMarkSufText, read(QStringLiteral("MarkSufText"), QString()));
+    SetEditText(edtMarkPreText, ReadSetting(Setting::MarkPreText));
+    selectIndex(cbMarkDate, ReadIntegerSetting(Setting::MarkDate));
+    selectIndex(cbMarkTime, ReadIntegerSetting(Setting::MarkTime));
+    SetEditText(edtMarkSufText, ReadSetting(Setting::MarkSufText));
 
-    const QString name = read(QStringLiteral("MarkName"), QStringLiteral("宋体"));
+    const QString name = ReadSetting(Setting::MarkName);
     markFont.name = name;
     ApplyMarkFont();
     dlgFont.name = name;
 
     // Styles are only ever added: both fonts start without any.
-    const int style = StyleFromName(read(QStringLiteral("MarkStyle"), QString()));
+    const int style = StyleFromName(ReadSetting(Setting::MarkStyle));
     markFont.styles |= style;
     ApplyMarkFont();
     dlgFont.styles |= style;
 
-    const int size = readInteger(QStringLiteral("MarkSize"), 18);
+    const int size = ReadIntegerSetting(Setting::MarkSize);
     markFont.size = size;
     ApplyMarkFont();
     dlgFont.size = size;
 
-    const QString colour = read(QStringLiteral("MarkColor"), QStringLiteral("clRed"));
+    const QString colour = ReadSetting(Setting::MarkColor);
     markFont.color = StringToColor(colour);
     ApplyMarkFont();
     dlgFont.color = StringToColor(colour);
     dlgColor1 = StringToColor(colour);
 
-    selectIndex(cbMarkPosition, readInteger(QStringLiteral("MarkPosition"), 0));
+    selectIndex(cbMarkPosition, ReadIntegerSetting(Setting::MarkPosition));
 
-    SetEditText(edtMarkHorPix, read(QStringLiteral("MarkHorPix"), QStringLiteral("0")));
+    SetEditText(edtMarkHorPix, ReadSetting(Setting::MarkHorPix));
     udMarkHorPix->SetPosition(StrToInt(edtMarkHorPix->text()));
-    SetEditText(edtMarkVerPix, read(QStringLiteral("MarkVerPix"), QStringLiteral("0")));
+    SetEditText(edtMarkVerPix, ReadSetting(Setting::MarkVerPix));
     udMarkVerPix->SetPosition(StrToInt(edtMarkVerPix->text()));
 
-    const QString show = read(QStringLiteral("HotKeyShow"), QStringLiteral("3"));
-    const QString capture = read(QStringLiteral("HotKeyCapture"), QStringLiteral("4"));
+    const QString show = ReadSetting(Setting::HotKeyShow);
+    const QString capture = ReadSetting(Setting::HotKeyCapture);
     SetEditText(edtHotKeyShow, show);
     SetEditText(edtHotKeyCapture, capture);
     udHotKeyShow->SetPosition(StrToInt(show));
     udHotKeyCapture->SetPosition(StrToInt(capture));
 
-    // Exactly "True" checks these two; anything else leaves them unchecked.
-    SetChecked(ckbSysAutorun,
-               read(QStringLiteral("SysAutorun"), QStringLiteral("True")) == QLatin1String("True"));
-    SetChecked(chkIncludeCur,
-               read(QStringLiteral("IncludeCur"), QStringLiteral("True")) == QLatin1String("True"));
+    SetChecked(ckbSysAutorun, ReadTruthSetting(Setting::SysAutorun));
+    SetChecked(chkIncludeCur, ReadTruthSetting(Setting::IncludeCur));
 }
 
 void TfrmMain::edtRootSavePathChange() {
@@ -118,18 +107,18 @@ void TfrmMain::edtRootSavePathChange() {
     while (end > begin && trimmable(text.at(end - 1)))
         --end;
     FRootPath = text.mid(begin, end - begin);
-    StoreString(QStringLiteral("RootSavePath"), FRootPath);
+    StoreString(Setting::RootSavePath, FRootPath);
 }
 
 void TfrmMain::cbbPicTypeChange() {
-    StoreInteger(QStringLiteral("PicType"), cbbPicType->currentIndex());
+    StoreInteger(Setting::PicType, cbbPicType->currentIndex());
 }
 
 void TfrmMain::edtPicQualityChange() {
-    StoreString(QStringLiteral("PicQuality"), edtPicQuality->text());
+    StoreString(Setting::PicQuality, edtPicQuality->text());
 }
 
 void TfrmMain::chkIncludeCurClick() {
-    StoreString(QStringLiteral("IncludeCur"),
+    StoreString(Setting::IncludeCur,
                 chkIncludeCur->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
 }

@@ -49,7 +49,7 @@ void TfrmMain::btnControlClick() {
         // The clock has been ticking: its text is brought up to date at
         // once, so that the restart never leaves a second out.
         tmrTimeTimer();
-        StoreString(QStringLiteral("AutoCapture"), QStringLiteral("True"));
+        StoreString(Setting::AutoCapture, QStringLiteral("True"));
         btnControl->setToolTip(QStringLiteral("点击【停止】自动截屏！"));
     } else {
         m_countdown->NewRun(ShotTimeSentinel(m_formats));
@@ -57,14 +57,14 @@ void TfrmMain::btnControlClick() {
         SetControlImageIndex(0);
         RestartCountdown(edtInterval->text());
         m_countdown->Halt();
-        StoreString(QStringLiteral("AutoCapture"), QStringLiteral("False"));
+        StoreString(Setting::AutoCapture, QStringLiteral("False"));
         btnControl->setToolTip(QStringLiteral("点击【开启】自动截屏！"));
         CentreNumeral();
     }
 }
 
 void TfrmMain::edtIntervalChange() {
-    StoreString(QStringLiteral("Interval"), edtInterval->text().trimmed());
+    StoreString(Setting::Interval, edtInterval->text().trimmed());
     RestartCountdown(edtInterval->text());
     CentreNumeral();
 }

@@ -68,37 +68,37 @@ void TfrmMain::ShowMarkPreview(const QString& text) {
 }
 
 void TfrmMain::edtMarkPreTextChange() {
-    StoreString(QStringLiteral("MarkPreText"), edtMarkPreText->text());
+    StoreString(Setting::MarkPreText, edtMarkPreText->text());
     UpdateMarkLayout();
 }
 
 void TfrmMain::edtMarkSufTextChange() {
-    StoreString(QStringLiteral("MarkSufText"), edtMarkSufText->text());
+    StoreString(Setting::MarkSufText, edtMarkSufText->text());
     UpdateMarkLayout();
 }
 
 void TfrmMain::cbMarkDateChange() {
-    StoreInteger(QStringLiteral("MarkDate"), cbMarkDate->currentIndex());
+    StoreInteger(Setting::MarkDate, cbMarkDate->currentIndex());
     UpdateMarkLayout();
 }
 
 void TfrmMain::cbMarkTimeChange() {
-    StoreInteger(QStringLiteral("MarkTime"), cbMarkTime->currentIndex());
+    StoreInteger(Setting::MarkTime, cbMarkTime->currentIndex());
     UpdateMarkLayout();
 }
 
 void TfrmMain::cbMarkPositionChange() {
-    StoreInteger(QStringLiteral("MarkPosition"), cbMarkPosition->currentIndex());
+    StoreInteger(Setting::MarkPosition, cbMarkPosition->currentIndex());
     UpdateMarkLayout();
 }
 
 void TfrmMain::edtMarkHorPixChange() {
-    StoreString(QStringLiteral("MarkHorPix"), edtMarkHorPix->text());
+    StoreString(Setting::MarkHorPix, edtMarkHorPix->text());
     UpdateMarkLayout();
 }
 
 void TfrmMain::edtMarkVerPixChange() {
-    StoreString(QStringLiteral("MarkVerPix"), edtMarkVerPix->text());
+    StoreString(Setting::MarkVerPix, edtMarkVerPix->text());
     UpdateMarkLayout();
 }
 
@@ -108,7 +108,7 @@ void TfrmMain::btnMarkColorClick() {
         dlgFont.color = *chosen;
         markFont.color = *chosen;
         ApplyMarkFont();
-        StoreString(QStringLiteral("MarkColor"), ColorToString(*chosen));
+        StoreString(Setting::MarkColor, ColorToString(*chosen));
     }
     UpdateMarkLayout();
 }
@@ -120,14 +120,14 @@ void TfrmMain::btnMarkFontClick() {
     if (chosen && *chosen != dlgFont) {
         const MarkFont& f = *chosen;
         dlgFont = f;
-        StoreString(QStringLiteral("MarkName"), f.name);
-        StoreInteger(QStringLiteral("MarkSize"), f.size);
-        StoreString(QStringLiteral("MarkColor"), QString::number(f.color));
+        StoreString(Setting::MarkName, f.name);
+        StoreInteger(Setting::MarkSize, f.size);
+        StoreString(Setting::MarkColor, QString::number(f.color));
         dlgColor1 = f.color;
         markFont.color = f.color;
         // Only the first style is stored; the whole set holds until the
         // program ends.
-        StoreString(QStringLiteral("MarkStyle"), StyleToName(f.styles));
+        StoreString(Setting::MarkStyle, StyleToName(f.styles));
         markFont.name = f.name;
         markFont.styles = f.styles;
         markFont.size = f.size;

@@ -6,11 +6,11 @@
 // folder's path never limits the names we make in it.
 #include "common/FileStore.h"
 
+#include "desktop/TemporaryNames.h"
 #include "desktop/posix/PosixFiles.h"
 
 #include <QFile>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -73,40 +73,18 @@ bool ReadAllAt(int fd, char* data, std::size_t size) {
         size, [&](std::size_t done) { return ::pread(fd, data + done, size - done, off_t(done)); });
 }
 
-// ".<name>.<pid>-<serial>.part": hidden, and telling which process made it.
+// Names as bytes: each byte stands in as one Latin-1 character, so a name
+// that is no valid text in any encoding still comes back byte for byte.
 QByteArray PartName(const QByteArray& name) {
-    static std::atomic<unsigned> serial{0};
-    return '.' + name + '.' + QByteArray::number(qint64(::getpid())) + '-' +
-           QByteArray::number(serial.fetch_add(1)) + ".part";
+    return ::PartName(QString::fromLatin1(name), qint64(::getpid())).toLatin1();
 }
 
-bool AllDigits(const QByteArray& text) {
-    if (text.isEmpty())
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-// The process that made `entry`, when it is one of our unfinished files (of
-// the file `name`, or of any file when `name` is empty).
 std::optional<pid_t> PartOwner(const QByteArray& entry, const QByteArray& name) {
-    if (!entry.startsWith('.') || !entry.endsWith(".part"))
+    const std::optional<qint64> pid =
+        ::PartOwner(QString::fromLatin1(entry), QString::fromLatin1(name), Qt::CaseSensitive);
+    if (!pid || *pid > std::numeric_limits<pid_t>::max())
         return std::nullopt;
-    const QByteArray inner = entry.mid(1, entry.size() - 6); // <name>.<pid>-<serial>
-    const qsizetype dot = inner.lastIndexOf('.');
-    if (dot <= 0 || (!name.isEmpty() && inner.left(dot) != name))
-        return std::nullopt;
-    const QByteArray owner = inner.mid(dot + 1);
-    const qsizetype dash = owner.indexOf('-');
-    if (dash < 0 || !AllDigits(owner.left(dash)) || !AllDigits(owner.mid(dash + 1)))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 pid = owner.left(dash).toLongLong(&ok);
-    if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-        return std::nullopt;
-    return pid_t(pid);
+    return pid_t(*pid);
 }
 
 bool ProcessIsGone(pid_t pid) {

@@ -6,12 +6,12 @@
 // no length limit applies.
 #include "common/FileStore.h"
 
+#include "desktop/TemporaryNames.h"
 #include "desktop/win32/WinPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <atomic>
 #include <optional>
 
 namespace {
@@ -30,40 +30,16 @@ std::wstring In(const Place& place, const QString& name) {
     return LongPath(place.folder + QLatin1Char('/') + name);
 }
 
-// ".<name>.<pid>-<serial>.part": hidden, and telling which process made it.
 QString PartName(const QString& name) {
-    static std::atomic<unsigned> serial{0};
-    return QLatin1Char('.') + name + QLatin1Char('.') + QString::number(GetCurrentProcessId()) +
-           QLatin1Char('-') + QString::number(serial.fetch_add(1)) + QStringLiteral(".part");
+    return ::PartName(name, qint64(GetCurrentProcessId()));
 }
 
-bool AllDigits(const QString& text) {
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
-// The process that made `entry`, when it is one of our unfinished files (of
-// the file `name`, or of any file when `name` is empty).
+// Windows' file names ignore case.
 std::optional<DWORD> PartOwner(const QString& entry, const QString& name) {
-    if (!entry.startsWith(QLatin1Char('.')) || !entry.endsWith(QLatin1String(".part")))
+    const std::optional<qint64> pid = ::PartOwner(entry, name, Qt::CaseInsensitive);
+    if (!pid || *pid > qint64(MAXDWORD))
         return std::nullopt;
-    const QString inner = entry.mid(1, entry.size() - 6);
-    const qsizetype dot = inner.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || (!name.isEmpty() && inner.left(dot).compare(name, Qt::CaseInsensitive) != 0))
-        return std::nullopt;
-    const QString owner = inner.mid(dot + 1);
-    const qsizetype dash = owner.indexOf(QLatin1Char('-'));
-    if (dash < 0 || !AllDigits(owner.left(dash)) || !AllDigits(owner.mid(dash + 1)))
-        return std::nullopt;
-    bool ok = false;
-    const uint pid = owner.left(dash).toUInt(&ok);
-    if (!ok || pid == 0)
-        return std::nullopt;
-    return DWORD(pid);
+    return DWORD(*pid);
 }
 
 bool ProcessIsGone(DWORD pid) {

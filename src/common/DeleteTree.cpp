@@ -1,4 +1,4 @@
-#include "ui/DeleteTree.h"
+#include "common/DeleteTree.h"
 
 #include "common/AppError.h"
 #include "common/FileStore.h"

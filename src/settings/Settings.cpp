@@ -1,0 +1,85 @@
+#include "settings/Settings.h"
+
+#include "settings/Conversions.h"
+#include "settings/IniHelper.h"
+#include "settings/SettingsDefaults.h"
+
+#include <QtGlobal>
+
+namespace {
+
+struct Row {
+    SettingInfo info;
+    QString (*def)();
+};
+
+const std::vector<Row>& Rows() {
+    static const std::vector<Row> rows = {
+#define SNAPVANE_SETTING_ROW(name, kind, def, firstStart)                                          \
+    {{Setting::name, QLatin1String(#name), SettingKind::kind, FirstStart::firstStart},             \
+     [] { return QString(def); }},
+        SNAPVANE_SETTINGS(SNAPVANE_SETTING_ROW)
+#undef SNAPVANE_SETTING_ROW
+    };
+    return rows;
+}
+
+const Row& RowOf(Setting key) {
+    return Rows().at(std::size_t(key));
+}
+
+} // namespace
+
+const std::vector<SettingInfo>& AllSettings() {
+    static const std::vector<SettingInfo> infos = [] {
+        std::vector<SettingInfo> out;
+        for (const Row& row : Rows())
+            out.push_back(row.info);
+        return out;
+    }();
+    return infos;
+}
+
+const SettingInfo& Describe(Setting key) {
+    return RowOf(key).info;
+}
+
+QString SettingName(Setting key) {
+    return Describe(key).name;
+}
+
+QString SettingDefault(Setting key) {
+    return RowOf(key).def();
+}
+
+QString SettingsSection() {
+    return QStringLiteral("Main");
+}
+
+QString ReadSetting(Setting key) {
+    return ReadIniString(SettingsSection(), SettingName(key), SettingDefault(key));
+}
+
+int ReadIntegerSetting(Setting key) {
+    Q_ASSERT(Describe(key).kind == SettingKind::Integer);
+    return ReadIniInteger(SettingsSection(), SettingName(key), StrToInt(SettingDefault(key)));
+}
+
+bool ReadTruthSetting(Setting key) {
+    const QString text = ReadSetting(key);
+    if (Describe(key).kind == SettingKind::Truth)
+        return StrToBool(text);
+    // Only the start/stop state has ever been read leniently. For these keys
+    // a hand-edited "true" or "1" has always meant unchecked, and a file
+    // that says so keeps meaning it: no autorun entry is written or removed.
+    Q_ASSERT(Describe(key).kind == SettingKind::ExactTruth);
+    return text == QLatin1String("True");
+}
+
+bool StoreSetting(Setting key, const QString& value) {
+    return WriteIniString(SettingsSection(), SettingName(key), value);
+}
+
+bool StoreSetting(Setting key, int value) {
+    return WriteIniInteger(SettingsSection(), SettingName(key), value);
+}

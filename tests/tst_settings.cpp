@@ -1,0 +1,141 @@
+// The table of settings: every key's name, default and kind, and reading a
+// key by its kind. (What a first start writes is checked on the window.)
+#include "common/AppError.h"
+#include "settings/Conversions.h"
+#include "settings/IniHelper.h"
+#include "settings/Settings.h"
+#include "settings/SettingsDefaults.h"
+#include "support/TestFiles.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(Setting)
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void namesDifferWhateverTheirCase();
+    void defaultsReadAsTheirKind();
+    void readsByKind_data();
+    void readsByKind();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestSettings::init() {
+    QVERIFY(m_dir.isValid());
+    QFile::remove(m_dir.filePath(QStringLiteral("Config.ini")));
+    SetConfigFilePathForTests(m_dir.filePath(QStringLiteral("Config.ini")));
+}
+
+void TestSettings::cleanup() {
+    SetConfigFilePathForTests(QString());
+}
+
+void TestSettings::namesDifferWhateverTheirCase() {
+    // The file matches names without regard to case: two keys whose names
+    // differ only in case would share one line.
+    QSet<QString> seen;
+    for (const SettingInfo& info : AllSettings()) {
+        const QString name = QString(info.name).toLower();
+        QVERIFY2(!seen.contains(name), qPrintable(QString(info.name)));
+        seen.insert(name);
+        QCOMPARE(SettingName(info.key), QString(info.name));
+    }
+    QCOMPARE(seen.size(), qsizetype(AllSettings().size()));
+}
+
+void TestSettings::defaultsReadAsTheirKind() {
+    // A default that its own kind cannot read would stop every first start.
+    for (const SettingInfo& info : AllSettings()) {
+        const QString def = SettingDefault(info.key);
+        const QByteArray what = (QString(info.name) + QLatin1Char('=') + def).toUtf8();
+        int number = 0;
+        switch (info.kind) {
+        case SettingKind::Text:
+            break;
+        case SettingKind::Integer:
+        case SettingKind::IntegerText:
+            QVERIFY2(TryStrToInt(def, number), what.constData());
+            break;
+        case SettingKind::Truth:
+        case SettingKind::ExactTruth:
+            QVERIFY2(def == QLatin1String("True") || def == QLatin1String("False"),
+                     what.constData());
+            break;
+        case SettingKind::Colour:
+            try {
+                StringToColor(def);
+            } catch (const EConvertError&) {
+                QFAIL(what.constData());
+            }
+            break;
+        case SettingKind::Style:
+            QVERIFY2(def.isEmpty() || StyleFromName(def) != 0, what.constData());
+            break;
+        }
+    }
+}
+
+void TestSettings::readsByKind_data() {
+    QTest::addColumn<Setting>("key");
+    QTest::addColumn<QString>("stored"); // a null text: the key is absent
+    QTest::addColumn<QString>("read");   // the text, number or truth read; or the error
+
+    QTest::newRow("absent text") << Setting::MarkName << QString() << "宋体";
+    QTest::newRow("absent root") << Setting::RootSavePath << QString() << DefaultRootSavePath();
+    QTest::newRow("empty text is no default") << Setting::MarkPreText << ""
+                                              << "";
+    QTest::newRow("absent integer") << Setting::MarkSize << QString() << "18";
+    QTest::newRow("integer 0x1") << Setting::PicType << "0x1"
+                                 << "1";
+    QTest::newRow("integer abc reads its default") << Setting::MarkDate << "abc"
+                                                   << "1";
+    QTest::newRow("lenient truth -2") << Setting::AutoCapture << "-2"
+                                      << "true";
+    QTest::newRow("lenient truth FALSE") << Setting::AutoCapture << "FALSE"
+                                         << "false";
+    QTest::newRow("lenient truth yes") << Setting::AutoCapture << "yes"
+                                       << "'yes' is not a valid boolean value";
+    QTest::newRow("absent exact truth") << Setting::SysAutorun << QString() << "true";
+    QTest::newRow("exact truth true") << Setting::SysAutorun << "true"
+                                      << "false";
+    QTest::newRow("exact truth 1") << Setting::IncludeCur << "1"
+                                   << "false";
+}
+
+void TestSettings::readsByKind() {
+    QFETCH(Setting, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, read);
+    if (!stored.isNull())
+        QVERIFY(WriteAll(ConfigFilePath(),
+                         Crlf({QStringLiteral("[Main]"), SettingName(key) + '=' + stored})));
+    QString got;
+    try {
+        switch (Describe(key).kind) {
+        case SettingKind::Integer:
+            got = QString::number(ReadIntegerSetting(key));
+            break;
+        case SettingKind::Truth:
+        case SettingKind::ExactTruth:
+            got = ReadTruthSetting(key) ? QStringLiteral("true") : QStringLiteral("false");
+            break;
+        default:
+            got = ReadSetting(key);
+        }
+    } catch (const EConvertError& e) {
+        got = e.message();
+    }
+    QCOMPARE(got, read);
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
