@@ -36,27 +36,6 @@ qint64 Win32SessionState::IdleMs() {
     return qint64(DWORD(GetTickCount() - info.dwTime));
 }
 
-int Win32SessionState::QueryLocked() {
-    WTSINFOEXW* info = nullptr;
-    DWORD bytes = 0;
-    if (!WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION,
-                                     WTSSessionInfoEx, reinterpret_cast<LPWSTR*>(&info), &bytes) ||
-        !info)
-        return -1;
-    int locked = -1;
-    if (bytes >= sizeof(WTSINFOEXW) && info->Level == 1) {
-        // Windows 7 and Windows Server 2008 R2 swap the two values; later
-        // versions are the ones we run on.
-        const LONG flags = info->Data.WTSInfoExLevel1.SessionFlags;
-        if (flags == WTS_SESSIONSTATE_LOCK)
-            locked = 1;
-        else if (flags == WTS_SESSIONSTATE_UNLOCK)
-            locked = 0;
-    }
-    WTSFreeMemory(info);
-    return locked;
-}
-
 void Win32SessionState::WatchLock(bool on) {
     if (on == (m_window != nullptr))
         return;
@@ -81,13 +60,9 @@ void Win32SessionState::WatchLock(bool on) {
         return;
     WTSRegisterSessionNotification(m_window, NOTIFY_FOR_THIS_SESSION);
     QCoreApplication::instance()->installNativeEventFilter(this);
-    m_locked = Locked();
 }
 
 bool Win32SessionState::Locked() {
-    const int queried = QueryLocked();
-    if (queried >= 0)
-        m_locked = queried == 1;
     return m_locked;
 }
 

@@ -9,8 +9,9 @@
 
 // The session on Windows: lock and unlock from WTSRegisterSessionNotification
 // on a hidden window of ours (WM_WTSSESSION_CHANGE), and the time since the
-// last input from GetLastInputInfo. Locked asks the session's flags too
-// (WTSQuerySessionInformation, WTSSessionInfoEx) where the system answers.
+// last input from GetLastInputInfo. The lock is known from the notices that
+// came since the watch began (mingw's headers lack WTSSessionInfoEx, which
+// could tell it at any moment).
 class Win32SessionState final : public SessionState, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -30,9 +31,6 @@ public:
     static qint64 IdleMs();
 
 private:
-    // The session's lock flag: 1 locked, 0 not, -1 when the system does not say.
-    static int QueryLocked();
-
     PolledIdle m_idle;
     HWND m_window = nullptr;
     bool m_locked = false;
