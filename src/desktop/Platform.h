@@ -1,9 +1,11 @@
 #pragma once
 
 #include "desktop/AutorunEntry.h"
+#include "desktop/FocusedWindow.h"
 #include "desktop/HotkeyService.h"
 #include "desktop/LocaleFormats.h"
 #include "desktop/ScreenGrabber.h"
+#include "desktop/SessionState.h"
 #include "desktop/ShellOpener.h"
 
 #include <memory>
@@ -16,6 +18,10 @@ struct Platform {
     std::unique_ptr<ShellOpener> shell;
     // Null: the program keeps its formats to itself.
     std::unique_ptr<LocaleFormats> formats;
+    // The session's lock and idle state, and the window in front; each asks
+    // the system nothing until used. Null where a backend has none yet.
+    std::unique_ptr<SessionState> session;
+    std::unique_ptr<FocusedWindow> focus;
 };
 
 // The backend for the desktop the program runs on, chosen at run time. Call

@@ -2,7 +2,9 @@
 
 #include "desktop/ProcessLocaleFormats.h"
 #include "desktop/wayland/GlobalShortcutsPortal.h"
+#include "desktop/wayland/WaylandFocusedWindow.h"
 #include "desktop/wayland/WaylandScreenGrabber.h"
+#include "desktop/wayland/WaylandSessionState.h"
 #include "desktop/xdg/XdgAutorunEntry.h"
 #include "desktop/xdg/XdgShellOpener.h"
 
@@ -13,5 +15,7 @@ Platform CreateWaylandPlatform() {
     p.autorun = std::make_unique<XdgAutorunEntry>();
     p.shell = std::make_unique<XdgShellOpener>();
     p.formats = std::make_unique<ProcessLocaleFormats>();
+    p.session = std::make_unique<WaylandSessionState>();
+    p.focus = std::make_unique<WaylandFocusedWindow>();
     return p;
 }

@@ -2,8 +2,10 @@
 
 #include "desktop/ProcessLocaleFormats.h"
 #include "desktop/x11/X11Connection.h"
+#include "desktop/x11/X11FocusedWindow.h"
 #include "desktop/x11/X11HotkeyService.h"
 #include "desktop/x11/X11ScreenGrabber.h"
+#include "desktop/x11/X11SessionState.h"
 #include "desktop/x11/XWayland.h"
 #include "desktop/xdg/XdgAutorunEntry.h"
 #include "desktop/xdg/XdgShellOpener.h"
@@ -24,5 +26,7 @@ Platform CreateX11Platform() {
     p.autorun = std::make_unique<XdgAutorunEntry>();
     p.shell = std::make_unique<XdgShellOpener>();
     p.formats = std::make_unique<ProcessLocaleFormats>();
+    p.session = std::make_unique<X11SessionState>();
+    p.focus = std::make_unique<X11FocusedWindow>();
     return p;
 }
