@@ -46,8 +46,16 @@ QMap<QString, QByteArray> Snapshot(const QString& folder) {
     return out;
 }
 
+// A link of the file system at `link`. Where Qt can make only a shortcut
+// file (Windows), which the file system sees as an ordinary file, none is
+// left: false.
 bool Link(const QString& target, const QString& link) {
-    return QFile::link(target, link);
+    if (!QFile::link(target, link))
+        return false;
+    if (QFileInfo(link).isSymbolicLink())
+        return true;
+    QFile::remove(link);
+    return false;
 }
 
 // A home-like folder used as the root: the program's day folders among a
@@ -360,7 +368,8 @@ void TestPictureSweep::rootThroughALink() {
     // the rules hold behind it as they do anywhere.
     Archive archive;
     const QString link = archive.dir.filePath(QStringLiteral("pictures"));
-    QVERIFY(Link(archive.root, link));
+    if (!Link(archive.root, link))
+        QSKIP("no links of the file system here");
     const QMap<QString, QByteArray> outside = Snapshot(archive.outside);
     const SweepSummary summary = Sweep(Rules(link, QDate(2026, 12, 13), 3, 0));
     QVERIFY(summary.rootFound);
