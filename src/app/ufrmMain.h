@@ -268,7 +268,6 @@ private:
     struct ShotRequest {
         quint64 id = 0;
         ShotSpec spec;
-        QDateTime askedAt; // the clock when asked
         bool scheduled = false;
         bool openFolder = false; // the manual shot opens the day's folder
         // The canvas its grab fills; null until the grab is asked for.

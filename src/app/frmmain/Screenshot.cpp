@@ -43,7 +43,6 @@ void TfrmMain::CaptureScreen(ShotOrigin origin) {
     // Everything the picture needs is fixed now, however long the screen
     // takes to arrive.
     request.spec = DescribeShot();
-    request.askedAt = request.spec.clock;
     request.id = ++m_lastShotId;
     const quint64 id = request.id;
     // The user's shots go one after another; none waits for a scheduled one.
@@ -174,7 +173,8 @@ void TfrmMain::FinishShot(quint64 id, const ScreenGrabber::Result& result) {
     // screen as it is. A user's shot is kept, named and stamped by when its
     // screen was read.
     const QDateTime readAt = result.readAt.isValid() ? result.readAt : Clock::Now();
-    const qint64 lateMs = request.askedAt.msecsTo(readAt);
+    // The description's clock is the moment the shot was asked for.
+    const qint64 lateMs = request.spec.clock.msecsTo(readAt);
     if (lateMs > m_platform.grabber->AccuracyMs()) {
         if (request.scheduled) {
             SetMessage(QStringLiteral(" 本次定时截屏已跳过: 桌面 %1 秒后才读取屏幕")
