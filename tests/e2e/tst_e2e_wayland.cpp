@@ -8,6 +8,7 @@
 #include "ShotChecks.h"
 #include "support/DesktopCapture.h"
 #include "support/JpegDecode.h"
+#include "support/MutterKeyboard.h"
 #include "support/SessionBus.h"
 #include "support/Sway.h"
 #include "support/TestFiles.h"
@@ -278,6 +279,9 @@ private slots:
         }
         if (!OnDesktop("KDE") && !OnDesktop("GNOME"))
             QSKIP("needs a headless desktop: scripts/with-wayland sway|kde|gnome ...");
+        // Any capture of the test's own would answer the desktop's question.
+        if (qEnvironmentVariableIsSet("SNAPVANE_EXPECT_QUESTION"))
+            return;
         // KWin serves its capture to this test through a desktop entry.
         if (OnDesktop("KDE"))
             QVERIFY(WriteEntry(QStringLiteral("snapvane-e2e-test"),
@@ -430,6 +434,54 @@ private slots:
             const QString problem =
                 PictureProblem(run, picture, kPattern.topLeft(), {screen}, skip);
             QVERIFY2(problem.isEmpty(), qPrintable(picture + QLatin1String(": ") + problem));
+        }
+    }
+
+    // GNOME asks the user before a program's first screenshot. While the
+    // question is open no tick asks a second one and none waits for the
+    // answer; once the user allows, pictures follow at once, each named for
+    // the moment its screen was read, none for the ticks that came before.
+    void permissionGivenLate() {
+        if (!qEnvironmentVariableIsSet("SNAPVANE_EXPECT_QUESTION"))
+            QSKIP("only where the desktop asks the user first");
+        ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+        QVERIFY(run.Ready());
+        run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
+        run.WriteConfig({QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
+                         QStringLiteral("Interval=2"), QStringLiteral("SysAutorun=False")});
+        QVERIFY(run.Start());
+        // Ticks while the question waits for the user (the portal itself
+        // gives up on it after 25 s): no picture, no second question, nothing
+        // to tell yet.
+        QTest::qWait(14000);
+        QVERIFY(run.Pictures().isEmpty());
+        QVERIFY2(!run.Stderr().contains(QStringLiteral("snapvane: ")), qPrintable(run.Stderr()));
+
+        // "Allow" is the question's second button.
+        MutterKeyboard keyboard;
+        QVERIFY(keyboard.Start());
+        constexpr unsigned kTab = 15, kReturn = 28;
+        const QDateTime answered = QDateTime::currentDateTime();
+        QVERIFY(keyboard.Press({kTab}));
+        QVERIFY(keyboard.Press({kReturn}));
+        QTRY_VERIFY2_WITH_TIMEOUT(run.Pictures().size() >= 3, qPrintable(run.Stderr()), kTimeout);
+        const QDateTime ended = QDateTime::currentDateTime();
+        run.Kill();
+
+        // A scheduled picture is named for its tick and kept only when its
+        // screen was read within the portal's accuracy (2 s) of it.
+        const QStringList pictures = run.Pictures();
+        QVERIFY2(pictures.size() <= answered.secsTo(ended) / 2 + 2, qPrintable(pictures.join(' ')));
+        for (const QString& picture : pictures) {
+            const QDateTime named = QDateTime::fromString(
+                picture.chopped(4), QStringLiteral("yyyy-MM-dd/HH\uFF1Amm\uFF1Ass"));
+            QVERIFY2(named.isValid(), qPrintable(picture));
+            const QDateTime written =
+                QFileInfo(run.ShotsDir() + QLatin1Char('/') + picture).lastModified();
+            QVERIFY2(named.secsTo(answered) <= 3, qPrintable(picture));
+            QVERIFY2(named.secsTo(written) <= 4,
+                     qPrintable(picture + QLatin1String(" written at ") +
+                                written.toString(QStringLiteral("HH:mm:ss.zzz"))));
         }
     }
 

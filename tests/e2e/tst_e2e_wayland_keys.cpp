@@ -6,6 +6,7 @@
 #include "ProgramRun.h"
 #include "support/JpegDecode.h"
 #include "support/KdeKeys.h"
+#include "support/MutterKeyboard.h"
 #include "support/Sway.h"
 #include "support/TestFiles.h"
 
@@ -135,51 +136,6 @@ Seen SwayWindow(qint64 pid) {
             return Seen::Shown;
     return Seen::Hidden;
 }
-
-// Keys through GNOME's remote desktop service, which needs no dialog. The
-// session lives as long as this connection does.
-class MutterKeyboard {
-public:
-    bool Start() {
-        const QDBusMessage created = Call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
-                                          QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
-                                          QStringLiteral("CreateSession"), {});
-        if (created.type() != QDBusMessage::ReplyMessage || created.arguments().isEmpty())
-            return false;
-        m_session = qvariant_cast<QDBusObjectPath>(created.arguments()[0]).path();
-        return Session(QStringLiteral("Start"), {});
-    }
-    bool Press(std::initializer_list<unsigned> codes) {
-        bool ok = true;
-        for (unsigned code : codes)
-            ok = ok && Session(QStringLiteral("NotifyKeyboardKeycode"), {code, true});
-        for (auto it = std::rbegin(codes); it != std::rend(codes); ++it)
-            ok = Session(QStringLiteral("NotifyKeyboardKeycode"), {*it, false}) && ok;
-        return ok;
-    }
-    ~MutterKeyboard() {
-        if (!m_session.isEmpty())
-            Session(QStringLiteral("Stop"), {});
-    }
-
-private:
-    static QDBusMessage Call(const QString& path, const QString& interface, const QString& method,
-                             const QVariantList& arguments) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.gnome.Mutter.RemoteDesktop"), path, interface, method);
-        call.setArguments(arguments);
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kTimeout);
-        if (reply.type() == QDBusMessage::ErrorMessage)
-            qWarning() << method << reply.errorMessage();
-        return reply;
-    }
-    bool Session(const QString& method, const QVariantList& arguments) {
-        return Call(m_session, QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), method,
-                    arguments)
-                   .type() == QDBusMessage::ReplyMessage;
-    }
-    QString m_session;
-};
 
 // A custom shortcut in GNOME's keyboard settings, as the settings panel
 // stores it.
