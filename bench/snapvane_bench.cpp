@@ -24,6 +24,8 @@
 // or bench/run-windows.sh for this and the Windows build side by side
 #include "app/Application.h"
 #include "app/ufrmMain.h"
+#include "capture/JpegEncoder.h"
+#include "capture/ShotBitmap.h"
 #include "capture/ShotFiles.h"
 #include "common/AppError.h"
 #include "desktop/Platform.h"
@@ -65,22 +67,10 @@
 #include <unistd.h>
 #endif
 
-struct TfrmMainTestAccess {
-    static void CaptureScreen(TfrmMain& w) { w.CaptureScreen(); }
-    static void SetShotTime(TfrmMain& w, const QDateTime& t) { w.FShotTime = t; }
-    static void Watermark(TfrmMain& w) {
-        w.UpdateMarkLayout();
-        w.FShotBitmap->TextOut(w.FMarkX, w.FMarkY, w.FMarkText);
-    }
-    static QImage& Shot(TfrmMain& w) { return w.FShotBitmap->image; }
-    static JpegEncoder& Jpeg(TfrmMain& w) { return *w.FJpeg; }
-    static QString SavePath(TfrmMain& w) { return w.FSavePath; }
-    static bool ShotInFlight(TfrmMain& w) { return !w.m_shotRequests.empty(); }
-    // What the read-ahead timer does just before a tick that shoots.
-    static void PrepareGrab(TfrmMain& w) {
-        w.m_platform.grabber->Prepare(w.chkIncludeCur->isChecked());
-    }
-};
+// The window's control named `name`.
+template <class T> T* Control(TfrmMain& w, const char* name) {
+    return w.findChild<T*>(QLatin1String(name));
+}
 
 namespace {
 
@@ -307,9 +297,9 @@ int RunBenchmark(const Options& opt) {
     const QDateTime base = QDateTime::currentDateTime();
     int serial = 0;
     auto shoot = [&](bool distinct) {
-        TfrmMainTestAccess::SetShotTime(w, distinct ? base.addSecs(serial++) : base);
+        const QDateTime stamp = distinct ? base.addSecs(serial++) : base;
         grabber->rectMs = 0;
-        TfrmMainTestAccess::CaptureScreen(w);
+        w.ShootStamped(stamp);
     };
 
     const Memory beforeShots = MemoryAfterTrim(w);
@@ -339,10 +329,10 @@ int RunBenchmark(const Options& opt) {
     const double cpuPerShot = (ProcessCpuMs() - cpu0) / opt.shots;
     const double xcpuPerShot = (CpuMsOfAll(servers) - xcpu0) / opt.shots;
     const long largePerShot = largeBefore < 0 ? -1 : LargeAllocations() - largeBefore;
-    const qint64 fileBytes = QFileInfo(TfrmMainTestAccess::SavePath(w)).size();
+    const qint64 fileBytes = QFileInfo(w.Shots().SavePath()).size();
     if (!opt.saveLast.isEmpty()) {
         QFile::remove(opt.saveLast);
-        if (!QFile::copy(TfrmMainTestAccess::SavePath(w), opt.saveLast))
+        if (!QFile::copy(w.Shots().SavePath(), opt.saveLast))
             throw AppError(QStringLiteral("cannot copy the picture to ") + opt.saveLast);
     }
 
@@ -351,12 +341,13 @@ int RunBenchmark(const Options& opt) {
     std::vector<double> watermark;
     std::vector<double> encode;
     std::vector<double> write;
-    JpegEncoder& jpeg = TfrmMainTestAccess::Jpeg(w);
-    QImage& shot = TfrmMainTestAccess::Shot(w);
-    const QString folder = QFileInfo(TfrmMainTestAccess::SavePath(w)).absolutePath();
+    JpegEncoder& jpeg = w.Shots().Jpeg();
+    QImage& shot = w.Shots().Canvas().image;
+    const QString folder = QFileInfo(w.Shots().SavePath()).absolutePath();
     for (int i = 0; i < opt.shots; ++i) {
         Clock::time_point start = Clock::now();
-        TfrmMainTestAccess::Watermark(w);
+        w.UpdateMarkLayout();
+        w.Shots().Canvas().TextOut(w.MarkPlace().x(), w.MarkPlace().y(), w.MarkText());
         watermark.push_back(MsSince(start));
         start = Clock::now();
         jpeg.Compress(shot, opt.quality);
@@ -475,17 +466,18 @@ ScheduleCost RunSchedule(Session& session, int interval, int shots,
     TimedGrabber& grabber = *session.grabber;
     // The window's timers stay active (the trim asks whether the countdown
     // runs) but never fire by themselves here.
-    for (QTimer* t : {w.tmrInterval, w.tmrTime, w.tmrClearMemory})
+    for (QTimer* t : {Control<QTimer>(w, "tmrInterval"), Control<QTimer>(w, "tmrTime"),
+                      Control<QTimer>(w, "tmrClearMemory")})
         t->setInterval(std::chrono::hours(24));
     if (w.ControlImageIndex() == 1)
         w.btnControlClick();
-    w.SetEditText(w.edtInterval, QString::number(interval));
+    w.SetEditText(Control<QLineEdit>(w, "edtInterval"), QString::number(interval));
     w.btnControlClick();
     const int lead = grabber.PrepareLeadMs();
     const auto second = [&](ScheduleCost* cost) {
-        const bool shoots = w.lblInterval->text() == QLatin1String("1");
+        const bool shoots = Control<QLabel>(w, "lblInterval")->text() == QLatin1String("1");
         if (shoots && lead > 0) {
-            TfrmMainTestAccess::PrepareGrab(w);
+            grabber.Prepare(Control<QCheckBox>(w, "chkIncludeCur")->isChecked());
             WaitMs(lead);
         }
         const Clock::time_point start = Clock::now();
@@ -493,10 +485,10 @@ ScheduleCost RunSchedule(Session& session, int interval, int shots,
         w.tmrIntervalTimer();
         // A compositor's answer comes through the event loop; the timer
         // wakes the wait should it never come.
-        if (TfrmMainTestAccess::ShotInFlight(w)) {
+        if (!w.Shots().Idle()) {
             QTimer wake;
             wake.start(100);
-            while (TfrmMainTestAccess::ShotInFlight(w)) {
+            while (!w.Shots().Idle()) {
                 if (MsSince(start) > 10000)
                     throw AppError(QStringLiteral("a scheduled grab never finished"));
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

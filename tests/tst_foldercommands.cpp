@@ -25,9 +25,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-struct TfrmMainTestAccess {
-    static QString RootPath(TfrmMain& w) { return w.FRootPath; }
-    static QString SavePath(TfrmMain& w) { return w.FSavePath; }
+struct Window {
+    static QString RootPath(TfrmMain& w) { return w.RootPath(); }
 };
 
 namespace {
@@ -121,8 +120,8 @@ void TestFolderCommands::pickedFolderEndsInOneSlash() {
     fx.fakes.dialogs->folders.push_back(picked);
     w->btnBrowserFolderClick();
     QCOMPARE(fx.fakes.dialogs->questions, QStringList{QStringLiteral("选择目录")});
-    QCOMPARE(w->edtRootSavePath->text(), root);
-    QCOMPARE(TfrmMainTestAccess::RootPath(*w), root);
+    QCOMPARE(Control<QLineEdit>(*w, "edtRootSavePath")->text(), root);
+    QCOMPARE(Window::RootPath(*w), root);
     QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("RootSavePath"), QString()),
              root);
     QVERIFY(fx.errors.isEmpty());
@@ -137,8 +136,8 @@ void TestFolderCommands::pickingTheShownFolderWritesTheSettingAgain() {
                            QStringLiteral("/elsewhere/")));
     fx.fakes.dialogs->folders.push_back(QStringLiteral("/srv/shots"));
     w->btnBrowserFolderClick();
-    QCOMPARE(w->edtRootSavePath->text(), QStringLiteral("/srv/shots/"));
-    QCOMPARE(TfrmMainTestAccess::RootPath(*w), QStringLiteral("/srv/shots/"));
+    QCOMPARE(Control<QLineEdit>(*w, "edtRootSavePath")->text(), QStringLiteral("/srv/shots/"));
+    QCOMPARE(Window::RootPath(*w), QStringLiteral("/srv/shots/"));
     QCOMPARE(w->Message(), QStringLiteral("before"));
     QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("RootSavePath"), QString()),
              QStringLiteral("/srv/shots/"));
@@ -160,8 +159,8 @@ void TestFolderCommands::cancelledPickChangesNothing() {
     if (!cancel)
         fx.fakes.dialogs->folders.push_back(picked);
     w->btnBrowserFolderClick();
-    QCOMPARE(w->edtRootSavePath->text(), QStringLiteral("/srv/shots/"));
-    QCOMPARE(TfrmMainTestAccess::RootPath(*w), QStringLiteral("/srv/shots/"));
+    QCOMPARE(Control<QLineEdit>(*w, "edtRootSavePath")->text(), QStringLiteral("/srv/shots/"));
+    QCOMPARE(Window::RootPath(*w), QStringLiteral("/srv/shots/"));
     QCOMPARE(fx.ConfigBytes(), config);
 }
 
@@ -218,9 +217,12 @@ void TestFolderCommands::openTodayFolder() {
     // After midnight the command acts on the new day's folder.
     fx.now = fx.now.addDays(1);
     w->btnOpenTodayFolderClick();
-    QCOMPARE(TfrmMainTestAccess::SavePath(*w), DayFolder(root, fx.now.date()));
     QCOMPARE(w->Message(), QStringLiteral("今天目录不存在！"));
     QCOMPARE(fx.fakes.shell->opened.size(), 1);
+    const QString tomorrow = DayFolder(root, fx.now.date());
+    QVERIFY(QDir().mkpath(tomorrow));
+    w->btnOpenTodayFolderClick();
+    QCOMPARE(fx.fakes.shell->opened, (QStringList{today, tomorrow}));
 }
 
 void TestFolderCommands::noKeepsEverything() {

@@ -10,8 +10,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-struct TfrmMainTestAccess {
-    static quint16 HotKeyAtom(TfrmMain& w) { return w.FHotKeyAtom; }
+struct Window {
+    static quint16 HotKeyAtom(TfrmMain& w) { return w.HotKeyId(); }
 };
 
 namespace {
@@ -37,7 +37,8 @@ std::unique_ptr<TfrmMain> window(WindowFixture& fx, const QStringList& more = {}
 }
 
 QLineEdit* field(TfrmMain& w, const QString& name) {
-    return name == QLatin1String("show") ? w.edtHotKeyShow : w.edtHotKeyCapture;
+    return name == QLatin1String("show") ? Control<QLineEdit>(w, "edtHotKeyShow")
+                                         : Control<QLineEdit>(w, "edtHotKeyCapture");
 }
 
 } // namespace
@@ -69,8 +70,7 @@ void TestHotkeys::firstStart() {
     QCOMPARE(StoredSetting("HotKeyCapture"), QStringLiteral("4"));
     QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
     // The capture key is applied last at start-up.
-    QCOMPARE(TfrmMainTestAccess::HotKeyAtom(*w),
-             fx.fakes.hotkeys->IdForName(QStringLiteral("HotKeyCapture")));
+    QCOMPARE(Window::HotKeyAtom(*w), fx.fakes.hotkeys->IdForName(QStringLiteral("HotKeyCapture")));
 }
 
 void TestHotkeys::applying_data() {
@@ -135,13 +135,13 @@ void TestHotkeys::applying() {
     }
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
     QCOMPARE(w->Message(), message);
-    QCOMPARE(w->edtHotKeyShow->text(), showText);
+    QCOMPARE(Control<QLineEdit>(*w, "edtHotKeyShow")->text(), showText);
     QCOMPARE(StoredSetting("HotKeyShow"), storedShow);
     QCOMPARE(StoredSetting("HotKeyCapture"), storedCapture);
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), held);
     // Every call that got a number takes that key's id, whatever its outcome.
     const QString last = edits.last().section(QLatin1Char('='), 0, 0);
-    QCOMPARE(TfrmMainTestAccess::HotKeyAtom(*w),
+    QCOMPARE(Window::HotKeyAtom(*w),
              fx.fakes.hotkeys->IdForName(last == QLatin1String("show")
                                              ? QStringLiteral("HotKeyShow")
                                              : QStringLiteral("HotKeyCapture")));
@@ -151,17 +151,17 @@ void TestHotkeys::heldElsewhereIsAFailure() {
     WindowFixture fx;
     auto w = window(fx);
     fx.fakes.hotkeys->takenByOthers = {VkF(6)};
-    TypeInto(w->edtHotKeyShow, QStringLiteral("6"));
+    TypeInto(Control<QLineEdit>(*w, "edtHotKeyShow"), QStringLiteral("6"));
     QCOMPARE(w->Message(), QStringLiteral("设置设置失败: Ctrl+F6 已被其他程序占用"));
-    QCOMPARE(w->edtHotKeyShow->text(), QStringLiteral("6"));
+    QCOMPARE(Control<QLineEdit>(*w, "edtHotKeyShow")->text(), QStringLiteral("6"));
     QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("3"));
     // What worked before still does.
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{3, 4}));
 
     // Once the other program lets go, the next change takes the key.
     fx.fakes.hotkeys->takenByOthers.clear();
-    TypeInto(w->edtHotKeyShow, QStringLiteral("7"));
-    TypeInto(w->edtHotKeyShow, QStringLiteral("6"));
+    TypeInto(Control<QLineEdit>(*w, "edtHotKeyShow"), QStringLiteral("7"));
+    TypeInto(Control<QLineEdit>(*w, "edtHotKeyShow"), QStringLiteral("6"));
     QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
     QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("6"));
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{4, 6}));
@@ -171,16 +171,16 @@ void TestHotkeys::heldElsewhereIsAFailure() {
 void TestHotkeys::desktopTakesKeyBack() {
     WindowFixture fx;
     auto w = window(fx);
-    QVERIFY(w->lblHotKeyNote->isHidden());
+    QVERIFY(Control<QLabel>(*w, "lblHotKeyNote")->isHidden());
     fx.fakes.hotkeys->reservedNote = QStringLiteral("桌面保留 Ctrl+F1 至 Ctrl+F4");
     fx.fakes.hotkeys->TakeBack(Ctrl, VkF(4), QStringLiteral("桌面保留了 Ctrl+F4"));
     QCOMPARE(w->Message(), QStringLiteral("设置设置失败: 桌面保留了 Ctrl+F4"));
-    QCOMPARE(w->lblHotKeyNote->text(), fx.fakes.hotkeys->reservedNote);
-    QVERIFY(!w->lblHotKeyNote->isHidden());
+    QCOMPARE(Control<QLabel>(*w, "lblHotKeyNote")->text(), fx.fakes.hotkeys->reservedNote);
+    QVERIFY(!Control<QLabel>(*w, "lblHotKeyNote")->isHidden());
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), QList<int>{3});
     QVERIFY(fx.errors.isEmpty());
     // Not counted as held: applying the field again asks the desktop again.
-    TypeInto(w->edtHotKeyCapture, QStringLiteral("4"));
+    TypeInto(Control<QLineEdit>(*w, "edtHotKeyCapture"), QStringLiteral("4"));
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{3, 4}));
     QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
 }
@@ -191,7 +191,7 @@ void TestHotkeys::refusedWriteIsAFailure() {
     // A folder where the settings file must be: every write is refused.
     QVERIFY(QFile::remove(fx.ConfigPath()));
     QVERIFY(QDir().mkdir(fx.ConfigPath()));
-    TypeInto(w->edtHotKeyCapture, QStringLiteral("9"));
+    TypeInto(Control<QLineEdit>(*w, "edtHotKeyCapture"), QStringLiteral("9"));
     QCOMPARE(w->Message(), QStringLiteral("设置设置失败: Unable to write to ") + fx.ConfigPath());
     // The key works for this run.
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{3, 9}));
@@ -202,8 +202,9 @@ void TestHotkeys::steppingKeepsOnlyTheFieldsKeys() {
     auto w = window(fx);
     QStringList messages;
     for (int i = 0; i < 9; ++i) {
-        w->udHotKeyShow->StepUp();
-        messages << w->edtHotKeyShow->text() + QLatin1Char(':') + w->Message();
+        Control<UpDown>(*w, "udHotKeyShow")->StepUp();
+        messages << Control<QLineEdit>(*w, "edtHotKeyShow")->text() + QLatin1Char(':') +
+                        w->Message();
     }
     QCOMPARE(messages.first(), QStringLiteral("4:两个热键不能相同！"));
     QCOMPARE(messages.at(1), QStringLiteral("5:全局热键设置成功！"));
@@ -258,8 +259,8 @@ void TestHotkeys::presses() {
 
     WindowFixture fx;
     auto w = window(fx);
-    TypeInto(w->edtHotKeyCapture, capture);
-    TypeInto(w->edtHotKeyShow, show);
+    TypeInto(Control<QLineEdit>(*w, "edtHotKeyCapture"), capture);
+    TypeInto(Control<QLineEdit>(*w, "edtHotKeyShow"), show);
     w->show();
     fx.fakes.hotkeys->Press(modifiers, vk);
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
@@ -279,7 +280,7 @@ void TestHotkeys::hotkeyShotIsStampedAndLeavesWindowAlone() {
     QCOMPARE(pictures(fx), QStringList{QStringLiteral("21") + colon + QStringLiteral("07") + colon +
                                        QStringLiteral("30.jpg")});
     // The watermark carries the same moment.
-    QCOMPARE(w->lblFullMarkText->text().trimmed(), QStringLiteral("21:07:30"));
+    QCOMPARE(Control<QLabel>(*w, "lblFullMarkText")->text().trimmed(), QStringLiteral("21:07:30"));
     // Unlike the button: no folder opens and the window stays as it was.
     QVERIFY(fx.fakes.shell->opened.isEmpty());
     QVERIFY(w->isMinimized());
@@ -313,7 +314,7 @@ void TestHotkeys::fieldThatIsNoNumber() {
     WindowFixture fx;
     auto w = window(fx);
     w->show();
-    TypeInto(w->edtHotKeyCapture, QString());
+    TypeInto(Control<QLineEdit>(*w, "edtHotKeyCapture"), QString());
     const QString notANumber = QStringLiteral("'''' is not a valid integer value");
     QCOMPARE(fx.errors, QStringList{notANumber});
     QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！")); // from start-up, unchanged
@@ -327,9 +328,9 @@ void TestHotkeys::fieldThatIsNoNumber() {
     QCOMPARE(fx.fakes.grabber->grabs, 0);
 
     // Typing digits again applies each number in turn.
-    TypeInto(w->edtHotKeyCapture, QStringLiteral("1"));
+    TypeInto(Control<QLineEdit>(*w, "edtHotKeyCapture"), QStringLiteral("1"));
     QCOMPARE(w->Message(), QStringLiteral("F 热键只能在 F3~F12 范围！"));
-    TypeInto(w->edtHotKeyCapture, QStringLiteral("12"));
+    TypeInto(Control<QLineEdit>(*w, "edtHotKeyCapture"), QStringLiteral("12"));
     QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
     QCOMPARE(StoredSetting("HotKeyCapture"), QStringLiteral("12"));
     QCOMPARE(fx.fakes.hotkeys->HeldNumbers(), (QList<int>{3, 12}));

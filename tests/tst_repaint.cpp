@@ -68,7 +68,8 @@ std::unique_ptr<TfrmMain> ShownWindow(WindowFixture& fx, const QString& interval
     fx.WriteConfig({QStringLiteral("RootSavePath=") + fx.Dir() + QStringLiteral("/shots"),
                     QStringLiteral("AutoCapture=False"), QStringLiteral("Interval=") + interval});
     auto w = fx.MakeWindow();
-    for (QTimer* t : {w->tmrInterval, w->tmrTime, w->tmrClearMemory})
+    for (QTimer* t : {Control<QTimer>(*w, "tmrInterval"), Control<QTimer>(*w, "tmrTime"),
+                      Control<QTimer>(*w, "tmrClearMemory")})
         t->stop();
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get()))
@@ -93,19 +94,19 @@ void TestRepaint::clockTickRepaintsItsPanelOnly() {
     auto w = ShownWindow(fx, QStringLiteral("10"));
     QVERIFY(w);
     PaintLog log(w.get());
-    const QRect panel = InWindow(w.get(), w->statusPanel0);
+    const QRect panel = InWindow(w.get(), Control<StatusPanel>(*w, "statusPanel0"));
     for (int i = 0; i < 3; ++i) {
         log.Clear();
         fx.now = fx.now.addSecs(1);
         w->tmrTimeTimer();
         Settle();
-        QVERIFY(!log.Painted(w->statusPanel0).isEmpty());
+        QVERIFY(!log.Painted(Control<StatusPanel>(*w, "statusPanel0")).isEmpty());
         // The rest of the status bar, its other panel included, stays.
-        QVERIFY(log.Painted(w->statusPanel1).isEmpty());
+        QVERIFY(log.Painted(Control<StatusPanel>(*w, "statusPanel1")).isEmpty());
         QVERIFY2((log.All() - QRegion(panel)).isEmpty(),
                  qPrintable(QStringLiteral("painted outside the clock: %1 rectangles")
                                 .arg((log.All() - QRegion(panel)).rectCount())));
-        QCOMPARE(InWindow(w.get(), w->statusPanel0), panel);
+        QCOMPARE(InWindow(w.get(), Control<StatusPanel>(*w, "statusPanel0")), panel);
     }
 }
 
@@ -132,26 +133,26 @@ void TestRepaint::countdownTickRepaintsTheNumeralOnly() {
     auto w = ShownWindow(fx, interval);
     QVERIFY(w);
     w->btnControlClick();
-    w->tmrInterval->stop();
-    QCOMPARE(w->lblInterval->text(), interval);
+    Control<QTimer>(*w, "tmrInterval")->stop();
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), interval);
     // The first tick centres the numeral on the window's frame, now shown.
     fx.now = fx.now.addSecs(1);
     w->tmrIntervalTimer();
     Settle();
-    const QRect before = w->lblInterval->geometry();
+    const QRect before = Control<QLabel>(*w, "lblInterval")->geometry();
 
     PaintLog log(w.get());
     fx.now = fx.now.addSecs(1);
     w->tmrIntervalTimer();
     Settle();
-    QCOMPARE(w->lblInterval->text(), next);
-    const QRect after = w->lblInterval->geometry();
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), next);
+    const QRect after = Control<QLabel>(*w, "lblInterval")->geometry();
     if (sameWidth)
         QCOMPARE(after, before);
     else
         QVERIFY(after.width() < before.width() && after.left() > before.left());
-    QVERIFY(!log.Painted(w->lblInterval).isEmpty());
-    QVERIFY(log.Painted(w->statusPanel0).isEmpty());
+    QVERIFY(!log.Painted(Control<QLabel>(*w, "lblInterval")).isEmpty());
+    QVERIFY(log.Painted(Control<StatusPanel>(*w, "statusPanel0")).isEmpty());
     QVERIFY((log.All() - (QRegion(before) + QRegion(after))).isEmpty());
     if (sameWidth) {
         // Only the last digit changed: the first one's cell, and whatever
@@ -159,7 +160,9 @@ void TestRepaint::countdownTickRepaintsTheNumeralOnly() {
         const QRect firstCell(before.left(), before.top(), before.width() / (2 * int(next.size())),
                               before.height());
         QVERIFY(!log.All().intersects(firstCell));
-        const QList<QWidget*> left{w->edtInterval, w->udInterval, w->btnCap, w->btnExit};
+        const QList<QWidget*> left{
+            Control<QLineEdit>(*w, "edtInterval"), Control<UpDown>(*w, "udInterval"),
+            Control<QPushButton>(*w, "btnCap"), Control<QPushButton>(*w, "btnExit")};
         for (QWidget* under : left)
             QVERIFY2(log.Painted(under).isEmpty(), qPrintable(under->objectName()));
     }

@@ -3,6 +3,8 @@
 #include "app/Countdown.h"
 #include "app/ErrorGuard.h"
 #include "app/ufrmMain.h"
+#include "capture/JpegEncoder.h"
+#include "capture/ShotBitmap.h"
 #include "capture/ShotFiles.h"
 #include "support/TestSupport.h"
 #include "ui/StatusPanel.h"
@@ -20,9 +22,10 @@
 #include <QTest>
 #include <QTimer>
 
-struct TfrmMainTestAccess {
-    static QDateTime ShotTime(TfrmMain& w) { return w.FShotTime; }
-    static QDateTime LastAutoShotTime(TfrmMain& w) { return w.m_countdown->LastAutoShotTime(); }
+// What the window shows of its schedule.
+struct Window {
+    static QDateTime ShotTime(TfrmMain& w) { return w.ShotTime(); }
+    static QDateTime LastAutoShotTime(TfrmMain& w) { return w.Schedule().LastAutoShotTime(); }
 };
 
 namespace {
@@ -78,27 +81,27 @@ void TestScheduler::shotsOnEveryIntervalthTick() {
     WindowFixture fx(kStart);
     auto w = idleWindow(fx, QStringLiteral("10"));
     w->btnControlClick();
-    QVERIFY(w->tmrInterval->isActive());
-    QCOMPARE(w->lblInterval->text(), QStringLiteral("10"));
+    QVERIFY(Control<QTimer>(*w, "tmrInterval")->isActive());
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("10"));
     QStringList numerals;
     for (int i = 0; i < 9; ++i) {
         tick(fx, *w);
-        numerals << w->lblInterval->text();
+        numerals << Control<QLabel>(*w, "lblInterval")->text();
     }
     QCOMPARE(numerals.join(' '), QStringLiteral("9 8 7 6 5 4 3 2 1"));
     QCOMPARE(fx.fakes.grabber->grabs, 0);
     tick(fx, *w); // the tenth tick shoots, stamped with the clock
     QCOMPARE(fx.fakes.grabber->grabs, 1);
-    QCOMPARE(w->lblInterval->text(), QStringLiteral("10"));
-    const QDateTime first = TfrmMainTestAccess::ShotTime(*w);
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("10"));
+    const QDateTime first = Window::ShotTime(*w);
     QCOMPARE(first, fx.now);
     // The clock runs late by 3.5 s; the stamps keep their spacing.
     fx.now = fx.now.addMSecs(3500);
     for (int i = 0; i < 10; ++i)
         tick(fx, *w);
     QCOMPARE(fx.fakes.grabber->grabs, 2);
-    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), first.addSecs(10));
-    QCOMPARE(TfrmMainTestAccess::LastAutoShotTime(*w), first.addSecs(10));
+    QCOMPARE(Window::ShotTime(*w), first.addSecs(10));
+    QCOMPARE(Window::LastAutoShotTime(*w), first.addSecs(10));
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
 }
 
@@ -108,30 +111,30 @@ void TestScheduler::editWhileRunningRestartsCountdownNotChain() {
     w->btnControlClick();
     for (int i = 0; i < 10; ++i)
         tick(fx, *w);
-    const QDateTime first = TfrmMainTestAccess::ShotTime(*w);
+    const QDateTime first = Window::ShotTime(*w);
     for (int i = 0; i < 6; ++i)
         tick(fx, *w);
-    QCOMPARE(w->lblInterval->text(), QStringLiteral("4"));
-    w->SetEditText(w->edtInterval, QStringLiteral("30"));
-    QCOMPARE(w->lblInterval->text(), QStringLiteral("30"));
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("4"));
+    w->SetEditText(Control<QLineEdit>(*w, "edtInterval"), QStringLiteral("30"));
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("30"));
     for (int i = 0; i < 29; ++i)
         tick(fx, *w);
     QCOMPARE(fx.fakes.grabber->grabs, 1);
     tick(fx, *w);
     QCOMPARE(fx.fakes.grabber->grabs, 2);
     // About 36 seconds passed; the stamp is exactly 30 after the previous one.
-    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), first.addSecs(30));
+    QCOMPARE(Window::ShotTime(*w), first.addSecs(30));
 }
 
 void TestScheduler::intervalZeroCountsBelowZero() {
     WindowFixture fx(kStart);
     auto w = idleWindow(fx, QStringLiteral("0"));
     w->btnControlClick();
-    QCOMPARE(w->lblInterval->text(), QStringLiteral("0"));
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("0"));
     QStringList numerals;
     for (int i = 0; i < 3; ++i) {
         tick(fx, *w);
-        numerals << w->lblInterval->text();
+        numerals << Control<QLabel>(*w, "lblInterval")->text();
     }
     QCOMPARE(numerals.join(' '), QStringLiteral("-1 -2 -3"));
     QCOMPARE(fx.fakes.grabber->grabs, 0);
@@ -144,19 +147,19 @@ void TestScheduler::failedShotKeepsNumeralAndAdvancesChain() {
     tick(fx, *w);
     tick(fx, *w);
     QCOMPARE(fx.fakes.grabber->grabs, 1);
-    const QDateTime first = TfrmMainTestAccess::ShotTime(*w);
+    const QDateTime first = Window::ShotTime(*w);
     tick(fx, *w);
     fx.fakes.grabber->fail = true;
     tick(fx, *w); // due, and fails
     QCOMPARE(fx.errors.size(), 1);
-    QCOMPARE(w->lblInterval->text(), QStringLiteral("1"));
-    QCOMPARE(TfrmMainTestAccess::LastAutoShotTime(*w), first.addSecs(2));
-    QVERIFY(w->tmrInterval->isActive()); // the scheduler keeps running
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("1"));
+    QCOMPARE(Window::LastAutoShotTime(*w), first.addSecs(2));
+    QVERIFY(Control<QTimer>(*w, "tmrInterval")->isActive()); // the scheduler keeps running
     fx.fakes.grabber->fail = false;
     tick(fx, *w); // tries again at once, one interval further on
     QCOMPARE(fx.fakes.grabber->grabs, 2);
-    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), first.addSecs(4));
-    QCOMPARE(w->lblInterval->text(), QStringLiteral("2"));
+    QCOMPARE(Window::ShotTime(*w), first.addSecs(4));
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("2"));
 }
 
 void TestScheduler::errorBoxHoldsNoTick() {
@@ -176,7 +179,7 @@ void TestScheduler::errorBoxHoldsNoTick() {
     // The countdown's own timer drives the ticks, faster than once a second:
     // it is that timer which a box held inside its handler stops. The stamps
     // keep their own chain of one second.
-    w->tmrInterval->setInterval(20);
+    Control<QTimer>(*w, "tmrInterval")->setInterval(20);
     // Should the box wait inside the tick, this test waits inside it too:
     // close it now and then, so that the test ends and fails.
     QTimer unblock;
@@ -226,18 +229,20 @@ void TestScheduler::stopAndStartBeginsNewChain() {
     w->btnControlClick();
     tick(fx, *w);
     tick(fx, *w);
-    const QDateTime second = TfrmMainTestAccess::ShotTime(*w);
+    const QDateTime second = Window::ShotTime(*w);
     w->btnControlClick(); // stop
-    QVERIFY(!w->tmrInterval->isActive());
+    QVERIFY(!Control<QTimer>(*w, "tmrInterval")->isActive());
     QCOMPARE(w->ControlImageIndex(), 0);
-    QCOMPARE(w->btnControl->toolTip(), QStringLiteral("点击【开启】自动截屏！"));
-    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), ShotTimeSentinel(w->Formats()));
+    QCOMPARE(Control<QPushButton>(*w, "btnControl")->toolTip(),
+             QStringLiteral("点击【开启】自动截屏！"));
+    QCOMPARE(Window::ShotTime(*w), ShotTimeSentinel(w->Formats()));
     fx.now = fx.now.addSecs(100);
     w->btnControlClick(); // start
-    QCOMPARE(w->btnControl->toolTip(), QStringLiteral("点击【停止】自动截屏！"));
+    QCOMPARE(Control<QPushButton>(*w, "btnControl")->toolTip(),
+             QStringLiteral("点击【停止】自动截屏！"));
     tick(fx, *w);
-    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), fx.now);
-    QVERIFY(TfrmMainTestAccess::ShotTime(*w) != second.addSecs(1));
+    QCOMPARE(Window::ShotTime(*w), fx.now);
+    QVERIFY(Window::ShotTime(*w) != second.addSecs(1));
     QVERIFY(fx.ConfigBytes().contains("AutoCapture=True\r\n"));
 }
 
@@ -245,27 +250,27 @@ void TestScheduler::restoredRunIsANewRun() {
     WindowFixture fx(kStart);
     fx.WriteConfig({QStringLiteral("RootSavePath=") + fx.Dir(), QStringLiteral("Interval=3")});
     auto w = fx.MakeWindow();
-    QVERIFY(w->tmrInterval->isActive());
+    QVERIFY(Control<QTimer>(*w, "tmrInterval")->isActive());
     QCOMPARE(w->ControlImageIndex(), 1);
-    QCOMPARE(TfrmMainTestAccess::LastAutoShotTime(*w), ShotTimeSentinel(w->Formats()));
+    QCOMPARE(Window::LastAutoShotTime(*w), ShotTimeSentinel(w->Formats()));
     for (int i = 0; i < 3; ++i)
         tick(fx, *w);
     QCOMPARE(fx.fakes.grabber->grabs, 1);
-    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), fx.now);
+    QCOMPARE(Window::ShotTime(*w), fx.now);
 }
 
 void TestScheduler::notANumberFailsEveryTick() {
     WindowFixture fx(kStart);
     auto w = idleWindow(fx, QStringLiteral("5"));
     w->btnControlClick();
-    w->SetEditText(w->edtInterval, QString());
+    w->SetEditText(Control<QLineEdit>(*w, "edtInterval"), QString());
     tick(fx, *w);
     tick(fx, *w);
     QCOMPARE(fx.errors, QStringList(2, QStringLiteral("'''' is not a valid integer value")));
-    QCOMPARE(w->lblInterval->text(), QString());
-    w->SetEditText(w->edtInterval, QStringLiteral("3"));
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QString());
+    w->SetEditText(Control<QLineEdit>(*w, "edtInterval"), QStringLiteral("3"));
     tick(fx, *w);
-    QCOMPARE(w->lblInterval->text(), QStringLiteral("2"));
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("2"));
 }
 
 void TestScheduler::startedCountdownTicksWithClockAndTrim() {
@@ -278,18 +283,20 @@ void TestScheduler::startedCountdownTicksWithClockAndTrim() {
     QElapsedTimer reading;
     reading.start();
     w->btnControlClick();
-    const int countdown = w->tmrInterval->remainingTime();
-    const int clock = w->tmrTime->remainingTime();
-    const int trim = w->tmrClearMemory->remainingTime();
+    const int countdown = Control<QTimer>(*w, "tmrInterval")->remainingTime();
+    const int clock = Control<QTimer>(*w, "tmrTime")->remainingTime();
+    const int trim = Control<QTimer>(*w, "tmrClearMemory")->remainingTime();
     // However slow the machine, the three readings lie within this.
     const qint64 spread = reading.elapsed() + 20;
-    QVERIFY(w->tmrTime->isActive() && w->tmrClearMemory->isActive());
+    QVERIFY(Control<QTimer>(*w, "tmrTime")->isActive() &&
+            Control<QTimer>(*w, "tmrClearMemory")->isActive());
     QVERIFY2(
         qAbs(clock - countdown) <= spread && qAbs(trim - countdown) <= spread,
         qPrintable(
             QStringLiteral("%1 %2 %3 within %4").arg(countdown).arg(clock).arg(trim).arg(spread)));
     // The clock shows the time at once.
-    QCOMPARE(w->statusPanel0->text(), QStringLiteral("时间: 2015-12-22 09:00:01"));
+    QCOMPARE(Control<StatusPanel>(*w, "statusPanel0")->text(),
+             QStringLiteral("时间: 2015-12-22 09:00:01"));
 }
 
 // A grabber that gains from it is told just before a tick that shoots, with
@@ -300,11 +307,11 @@ void TestScheduler::screenReadAheadOnlyBeforeShootingTick() {
     FakeGrabber& grabber = *fx.fakes.grabber;
     // Longer than a tick: the timer fires at once, without waiting a second.
     grabber.prepareLeadMs = 5000;
-    w->chkIncludeCur->setChecked(true);
+    Control<QCheckBox>(*w, "chkIncludeCur")->setChecked(true);
     w->btnControlClick();
     tick(fx, *w);
     QTest::qWait(20);
-    QCOMPARE(w->lblInterval->text(), QStringLiteral("2"));
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("2"));
     QVERIFY(grabber.prepares.isEmpty());
     tick(fx, *w);
     QTRY_COMPARE(grabber.prepares, QList<bool>{true});
@@ -314,7 +321,7 @@ void TestScheduler::screenReadAheadOnlyBeforeShootingTick() {
     // Stopped on the numeral 1: the read-ahead is called off.
     tick(fx, *w);
     tick(fx, *w);
-    QCOMPARE(w->lblInterval->text(), QStringLiteral("1"));
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("1"));
     w->btnControlClick();
     QTest::qWait(20);
     QCOMPARE(grabber.prepares.size(), 1);
@@ -390,7 +397,7 @@ void TestScheduler::slowScreenTakesNoSecondRead() {
     tick(fx, *w);
     QCOMPARE(grabber.InFlight(), 1);
     QVERIFY2(w->Message().contains(QStringLiteral("跳过")), qPrintable(w->Message()));
-    QCOMPARE(w->lblInterval->text(), QStringLiteral("1"));
+    QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("1"));
 
     // Beside it, into a picture of its own, and written first.
     w->Guard([&] { w->ShotCommand(); });
@@ -408,7 +415,7 @@ void TestScheduler::slowScreenTakesNoSecondRead() {
     // The chain went on through the ticks left out.
     tick(fx, *w);
     QCOMPARE(grabber.InFlight(), 1);
-    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), kStart.addSecs(4));
+    QCOMPARE(Window::ShotTime(*w), kStart.addSecs(4));
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
 }
 

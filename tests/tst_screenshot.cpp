@@ -3,6 +3,8 @@
 // full disk) and the manual shot.
 #include "app/Countdown.h"
 #include "app/ufrmMain.h"
+#include "capture/JpegEncoder.h"
+#include "capture/ShotBitmap.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 #include "support/TestSupport.h"
@@ -18,24 +20,24 @@
 
 #include <algorithm>
 
-struct TfrmMainTestAccess {
-    static void Capture(TfrmMain& w) { w.CaptureScreen(); }
-    static void SetShotTime(TfrmMain& w, const QDateTime& t) { w.FShotTime = t; }
-    static QDateTime ShotTime(TfrmMain& w) { return w.FShotTime; }
+// A user's shot stamped as the test says, and what it left.
+struct Window {
+    static void Shoot(TfrmMain& w, const QDateTime& t) { w.ShootStamped(t); }
+    static QDateTime ShotTime(TfrmMain& w) { return w.ShotTime(); }
     static void SetLastAutoShotTime(TfrmMain& w, const QDateTime& t) {
-        w.m_countdown->SetLastAutoShotTime(t);
+        w.Schedule().SetLastAutoShotTime(t);
     }
-    static QDateTime LastAutoShotTime(TfrmMain& w) { return w.m_countdown->LastAutoShotTime(); }
-    static QString SavePath(TfrmMain& w) { return w.FSavePath; }
-    static const QImage& Shot(TfrmMain& w) { return w.FShotBitmap->image; }
-    static QPoint Mark(TfrmMain& w) { return {w.FMarkX, w.FMarkY}; }
-    static std::size_t JpegSize(TfrmMain& w) { return w.FJpeg->Size(); }
+    static QDateTime LastAutoShotTime(TfrmMain& w) { return w.Schedule().LastAutoShotTime(); }
+    static QString SavePath(TfrmMain& w) { return w.Shots().SavePath(); }
+    static const QImage& Shot(TfrmMain& w) { return w.Shots().Picture(); }
+    static QPoint Mark(TfrmMain& w) { return w.MarkPlace(); }
+    static std::size_t JpegSize(TfrmMain& w) { return w.Shots().Jpeg().Size(); }
     // The extent of the last picture's watermark, drawn for a screen of
     // `scale` physical pixels per window pixel.
     static QSize MarkExtent(TfrmMain& w, qreal scale = 1.0) {
-        return TextExtentOf(w.markFont.ToQFont(scale), w.FMarkText);
+        return TextExtentOf(w.WatermarkFont().ToQFont(scale), w.MarkText());
     }
-    static QString MarkText(TfrmMain& w) { return w.FMarkText; }
+    static QString MarkText(TfrmMain& w) { return w.MarkText(); }
     static void Close(TfrmMain& w) { w.FormClose(); }
 };
 
@@ -113,8 +115,7 @@ std::unique_ptr<TfrmMain> window(WindowFixture& fx, const QString& root,
 }
 
 void shoot(TfrmMain& w, const QDateTime& stamp) {
-    TfrmMainTestAccess::SetShotTime(w, stamp);
-    w.Guard([&] { TfrmMainTestAccess::Capture(w); });
+    w.Guard([&] { Window::Shoot(w, stamp); });
 }
 
 } // namespace
@@ -197,7 +198,7 @@ void TestScreenshot::nameFolderAndContent() {
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
 
     const QString folder = fx.Dir() + dayFolderTail;
-    QCOMPARE(TfrmMainTestAccess::SavePath(*w), folder + fileName);
+    QCOMPARE(Window::SavePath(*w), folder + fileName);
     // Only the picture: no temporary file left beside it.
     QCOMPARE(filesIn(folder), QStringList{fileName});
     // The time of the message is the clock's when the file was written, not
@@ -252,11 +253,11 @@ void TestScreenshot::qualityLimited() {
     QFETCH(bool, uniform);
     WindowFixture fx;
     auto w = window(fx, fx.Dir());
-    w->SetEditText(w->edtPicQuality, quality);
+    w->SetEditText(Control<QLineEdit>(*w, "edtPicQuality"), quality);
     shoot(*w, fx.now);
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
 
-    const JpegMarkers m = readMarkers(ReadAll(TfrmMainTestAccess::SavePath(*w)));
+    const JpegMarkers m = readMarkers(ReadAll(Window::SavePath(*w)));
     QCOMPARE(m.sof, 0);
     QCOMPARE(m.tables.size(), 2);
     QCOMPARE(m.tables.at(0).at(0), lumaDc);
@@ -287,7 +288,7 @@ void TestScreenshot::dayFolderCannotBeMade() {
     shoot(*w, fx.now);
     const QString folder = fx.Dir() + QStringLiteral("/shots/2015-12-22/");
     QCOMPARE(fx.errors, QStringList{QStringLiteral("创建目录失败:") + folder});
-    QCOMPARE(TfrmMainTestAccess::SavePath(*w), folder);
+    QCOMPARE(Window::SavePath(*w), folder);
     QCOMPARE(w->Message(), QStringLiteral("before"));
     QCOMPARE(QFileInfo(fx.Dir() + fileAt).size(), 0);
     QVERIFY(!QFileInfo(fx.Dir() + fileAt).isDir());
@@ -304,15 +305,14 @@ void TestScreenshot::qualityNotANumber() {
     QFETCH(QString, quality);
     WindowFixture fx;
     auto w = window(fx, fx.Dir());
-    w->SetEditText(w->edtPicQuality, quality);
+    w->SetEditText(Control<QLineEdit>(*w, "edtPicQuality"), quality);
     w->SetMessage(QStringLiteral("before"));
     shoot(*w, fx.now);
     QCOMPARE(fx.errors,
              QStringList{QStringLiteral("''%1'' is not a valid integer value").arg(quality)});
     QCOMPARE(w->Message(), QStringLiteral("before"));
     const QString folder = fx.Dir() + QStringLiteral("/2015-12-22/");
-    QCOMPARE(TfrmMainTestAccess::SavePath(*w),
-             folder + name("09", "05", "03", QStringLiteral(".jpg")));
+    QCOMPARE(Window::SavePath(*w), folder + name("09", "05", "03", QStringLiteral(".jpg")));
     QCOMPARE(filesIn(folder), QStringList());
 }
 
@@ -321,13 +321,13 @@ void TestScreenshot::fullDiskKeepsOlderPicture() {
     auto w = window(fx, fx.Dir(), {QStringLiteral("PicQuality=30")});
     shoot(*w, fx.now);
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
-    const QString path = TfrmMainTestAccess::SavePath(*w);
+    const QString path = Window::SavePath(*w);
     const QByteArray older = ReadAll(path);
     QVERIFY(older.size() > 8192);
     w->SetMessage(QStringLiteral("before"));
 
     // The same name again, at a quality that makes a different picture.
-    w->SetEditText(w->edtPicQuality, QStringLiteral("95"));
+    w->SetEditText(Control<QLineEdit>(*w, "edtPicQuality"), QStringLiteral("95"));
     {
         const FileSizeLimit full(4096);
         shoot(*w, fx.now);
@@ -352,15 +352,14 @@ void TestScreenshot::markLayoutFollowsScreenBetweenShots() {
     WindowFixture fx;
     auto w = window(fx, fx.Dir(), {QStringLiteral("MarkPosition=6")}); // 下右
     shoot(*w, fx.now);
-    const QSize extent = TfrmMainTestAccess::MarkExtent(*w);
-    QCOMPARE(TfrmMainTestAccess::Mark(*w), QPoint(1920 - extent.width(), 1080 - extent.height()));
+    const QSize extent = Window::MarkExtent(*w);
+    QCOMPARE(Window::Mark(*w), QPoint(1920 - extent.width(), 1080 - extent.height()));
 
     // The screen changes between shots: the preview's layout follows it, not
     // the last picture.
     fx.fakes.grabber->rect = QRect(0, 0, 1024, 768);
-    w->SetEditText(w->edtMarkHorPix, QStringLiteral("-10"));
-    QCOMPARE(TfrmMainTestAccess::Mark(*w),
-             QPoint(1024 - extent.width() - 10, 768 - extent.height()));
+    w->SetEditText(Control<QLineEdit>(*w, "edtMarkHorPix"), QStringLiteral("-10"));
+    QCOMPARE(Window::Mark(*w), QPoint(1024 - extent.width() - 10, 768 - extent.height()));
 }
 
 void TestScreenshot::stampAtScreenDensity_data() {
@@ -387,29 +386,29 @@ void TestScreenshot::stampAtScreenDensity() {
                      QStringLiteral("MarkTime=0"), QStringLiteral("MarkColor=clWhite")});
     fx.fakes.grabber->rect = QRect(QPoint(0, 0), screen);
     fx.fakes.grabber->scale = scale;
-    const QSize preview = w->lblFullMarkText->size();
+    const QSize preview = Control<QLabel>(*w, "lblFullMarkText")->size();
     shoot(*w, fx.now);
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
 
     // The preview shows the text in the window's pixels, as before the shot.
-    QCOMPARE(w->lblFullMarkText->size(), preview);
+    QCOMPARE(Control<QLabel>(*w, "lblFullMarkText")->size(), preview);
     // The shot's text is that many times larger, and placed by its own size
     // and the margins in the shot's pixels.
-    const QSize extent = TfrmMainTestAccess::MarkExtent(*w, scale);
+    const QSize extent = Window::MarkExtent(*w, scale);
     QVERIFY2(
         std::abs(extent.height() - scale * preview.height()) <= 2,
         qPrintable(QStringLiteral("%1 against %2").arg(extent.height()).arg(preview.height())));
     QVERIFY2(std::abs(extent.width() - scale * (preview.width() - 1)) <= 3,
              qPrintable(QStringLiteral("%1 against %2").arg(extent.width()).arg(preview.width())));
-    QCOMPARE(TfrmMainTestAccess::Mark(*w),
+    QCOMPARE(Window::Mark(*w),
              QPoint(screen.width() - extent.width(), screen.height() - extent.height()) + margins);
 
     // The written picture has the screen's every pixel, and white letters
     // as high as the density makes them.
     QImage picture;
-    QVERIFY(picture.load(TfrmMainTestAccess::SavePath(*w), "JPEG"));
+    QVERIFY(picture.load(Window::SavePath(*w), "JPEG"));
     QCOMPARE(picture.size(), screen);
-    const QRect ink = InkOf(picture.copy(QRect(TfrmMainTestAccess::Mark(*w), extent)),
+    const QRect ink = InkOf(picture.copy(QRect(Window::Mark(*w), extent)),
                             [](QRgb c) { return qGray(c) > 240 && qBlue(c) > 200; });
     // A capital M of 40 points is about 38 px high at 96 dpi.
     QVERIFY2(std::abs(ink.height() - 38.5 * scale) <= 2.5 * scale,
@@ -443,7 +442,7 @@ void TestScreenshot::trimBetweenShots() {
                     {QStringLiteral("PicQuality=90"), QStringLiteral("AutoCapture=") + autoCapture,
                      QStringLiteral("Interval=") + interval});
     shoot(*w, fx.now);
-    const QByteArray first = ReadAll(TfrmMainTestAccess::SavePath(*w));
+    const QByteArray first = ReadAll(Window::SavePath(*w));
     QVERIFY(!first.isEmpty());
 
     // The tenth tick of the trim gives the shot's picture and file buffer
@@ -453,33 +452,33 @@ void TestScreenshot::trimBetweenShots() {
     QCOMPARE(fx.fakes.grabber->releases, 0);
     w->tmrClearMemoryTimer();
     QCOMPARE(fx.fakes.grabber->releases, released ? 1 : 0);
-    QCOMPARE(TfrmMainTestAccess::Shot(*w).isNull(), released);
-    QCOMPARE(TfrmMainTestAccess::JpegSize(*w) == 0, released);
+    QCOMPARE(Window::Shot(*w).isNull(), released);
+    QCOMPARE(Window::JpegSize(*w) == 0, released);
 
     // The next shot makes them again: the same stamp gives the same file.
     shoot(*w, fx.now);
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
-    QCOMPARE(ReadAll(TfrmMainTestAccess::SavePath(*w)), first);
+    QCOMPARE(ReadAll(Window::SavePath(*w)), first);
 }
 
 void TestScreenshot::manualShot() {
     WindowFixture fx;
     auto w = window(fx, fx.Dir(), {QStringLiteral("AutoCapture=True")});
-    QVERIFY(w->tmrInterval->isActive());
+    QVERIFY(Control<QTimer>(*w, "tmrInterval")->isActive());
     w->show();
     const QDateTime chain(QDate(2015, 12, 22), QTime(9, 4, 50));
-    TfrmMainTestAccess::SetLastAutoShotTime(*w, chain);
+    Window::SetLastAutoShotTime(*w, chain);
 
     w->Guard([&] { w->btnCapClick(); });
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
     QVERIFY(w->isMinimized());
-    QCOMPARE(TfrmMainTestAccess::ShotTime(*w), fx.now);
-    QCOMPARE(TfrmMainTestAccess::LastAutoShotTime(*w), chain);
+    QCOMPARE(Window::ShotTime(*w), fx.now);
+    QCOMPARE(Window::LastAutoShotTime(*w), chain);
     const QString folder = fx.Dir() + QStringLiteral("/2015-12-22/");
     QCOMPARE(fx.fakes.grabber->grabs, 1);
     QCOMPARE(filesIn(folder), QStringList{name("09", "05", "03", QStringLiteral(".jpg"))});
     // The day folder again, not the picture, and it is what the shell opens.
-    QCOMPARE(TfrmMainTestAccess::SavePath(*w), folder);
+    QCOMPARE(Window::SavePath(*w), folder);
     QCOMPARE(fx.fakes.shell->opened, QStringList{folder});
     QCOMPARE(w->Message(), QStringLiteral(" 截屏成功 (时间: 09:05:03)"));
 }
@@ -506,7 +505,7 @@ void TestScreenshot::pointerOnlyWhenAsked() {
     QFETCH(int, draws);
     WindowFixture fx;
     auto w = window(fx, fx.Dir(), {QStringLiteral("IncludeCur=") + includeCur});
-    QCOMPARE(w->chkIncludeCur->isChecked(), draws == 1);
+    QCOMPARE(Control<QCheckBox>(*w, "chkIncludeCur")->isChecked(), draws == 1);
     shoot(*w, fx.now);
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
     QCOMPARE(fx.fakes.grabber->pointerDraws, draws);
@@ -527,19 +526,19 @@ void TestScreenshot::laterShotKeepsItsMoment() {
     // While the screen is on its way the window answers: the fields change,
     // the clock moves on, the clock display ticks.
     fx.now = stamp.addSecs(7);
-    TypeInto(w->edtMarkPreText, QStringLiteral("after"));
-    TypeInto(w->edtPicQuality, QStringLiteral("95"));
+    TypeInto(Control<QLineEdit>(*w, "edtMarkPreText"), QStringLiteral("after"));
+    TypeInto(Control<QLineEdit>(*w, "edtPicQuality"), QStringLiteral("95"));
     w->Guard([&] { w->tmrTimeTimer(); });
     QCOMPARE(StoredSetting("MarkPreText"), QStringLiteral("after"));
-    QVERIFY(w->lblFullMarkText->text().startsWith(QStringLiteral("after ")));
+    QVERIFY(Control<QLabel>(*w, "lblFullMarkText")->text().startsWith(QStringLiteral("after ")));
 
     fx.fakes.grabber->Finish();
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
     // The name, the watermark and the quality of the moment it was asked for.
     QCOMPARE(filesIn(folder), QStringList{name("09", "05", "03", QStringLiteral(".jpg"))});
-    QCOMPARE(TfrmMainTestAccess::MarkText(*w), QStringLiteral("before 09:05:03 "));
+    QCOMPARE(Window::MarkText(*w), QStringLiteral("before 09:05:03 "));
     // The preview goes on showing the fields.
-    QCOMPARE(w->lblFullMarkText->text(), QStringLiteral("after 09:05:03 "));
+    QCOMPARE(Control<QLabel>(*w, "lblFullMarkText")->text(), QStringLiteral("after 09:05:03 "));
     const qint64 atFortyBytes =
         QFileInfo(folder + QLatin1Char('/') + name("09", "05", "03", QStringLiteral(".jpg")))
             .size();
@@ -571,7 +570,7 @@ void TestScreenshot::laterShotsWaitTheirTurn() {
     QCOMPARE(filesIn(fx.Dir() + QStringLiteral("/2015-12-22")),
              (QStringList{name("09", "05", "03", QStringLiteral(".jpg")),
                           name("09", "05", "08", QStringLiteral(".jpg"))}));
-    QCOMPARE(TfrmMainTestAccess::MarkText(*w), QStringLiteral(" 09:05:08 "));
+    QCOMPARE(Window::MarkText(*w), QStringLiteral(" 09:05:08 "));
 }
 
 void TestScreenshot::laterPictureIsTheRequests() {
@@ -589,23 +588,23 @@ void TestScreenshot::laterPictureIsTheRequests() {
     shoot(*w, fx.now);
     const QByteArray expected = ReadAll(askedDay + name("23", "59", "59", QStringLiteral(".jpg")));
     QVERIFY(!expected.isEmpty());
-    const QPoint expectedMark = TfrmMainTestAccess::Mark(*w);
+    const QPoint expectedMark = Window::Mark(*w);
 
     fx.fakes.grabber->later = true;
     shoot(*w, fx.now.addSecs(-1));
     fx.now = QDateTime(QDate(2015, 12, 23), QTime(0, 0, 1));
-    TypeInto(w->edtMarkPreText, QStringLiteral("changed"));
-    TypeInto(w->edtMarkHorPix, QStringLiteral("-300"));
-    TypeInto(w->edtMarkVerPix, QStringLiteral("90"));
-    TypeInto(w->edtPicQuality, QStringLiteral("95"));
-    TypeInto(w->edtRootSavePath, fx.Dir() + QStringLiteral("/b"));
-    w->cbMarkPosition->setCurrentIndex(6);
+    TypeInto(Control<QLineEdit>(*w, "edtMarkPreText"), QStringLiteral("changed"));
+    TypeInto(Control<QLineEdit>(*w, "edtMarkHorPix"), QStringLiteral("-300"));
+    TypeInto(Control<QLineEdit>(*w, "edtMarkVerPix"), QStringLiteral("90"));
+    TypeInto(Control<QLineEdit>(*w, "edtPicQuality"), QStringLiteral("95"));
+    TypeInto(Control<QLineEdit>(*w, "edtRootSavePath"), fx.Dir() + QStringLiteral("/b"));
+    Control<QComboBox>(*w, "cbMarkPosition")->setCurrentIndex(6);
     w->cbMarkPositionChange();
-    w->cbbPicType->setCurrentIndex(1);
+    Control<QComboBox>(*w, "cbbPicType")->setCurrentIndex(1);
     w->cbbPicTypeChange();
     fx.fakes.dialogs->colors.push_back(TColor(0x00FF00));
     w->btnMarkColorClick();
-    MarkFont font = w->markFont;
+    MarkFont font = w->WatermarkFont();
     font.size = 12;
     font.styles = fsItalic;
     fx.fakes.dialogs->fonts.push_back(font);
@@ -619,11 +618,11 @@ void TestScreenshot::laterPictureIsTheRequests() {
     QCOMPARE(filesIn(askedDay), (QStringList{name("23", "59", "58", QStringLiteral(".jpg")),
                                              name("23", "59", "59", QStringLiteral(".jpg"))}));
     QCOMPARE(ReadAll(askedDay + name("23", "59", "58", QStringLiteral(".jpg"))), expected);
-    QCOMPARE(TfrmMainTestAccess::Mark(*w), expectedMark);
+    QCOMPARE(Window::Mark(*w), expectedMark);
     QVERIFY(!QFileInfo::exists(fx.Dir() + QStringLiteral("/a/2015-12-23")));
     QVERIFY(!QFileInfo::exists(fx.Dir() + QStringLiteral("/b")));
     // The preview shows the fields.
-    QCOMPARE(w->lblFullMarkText->text(), QStringLiteral("changed "));
+    QCOMPARE(Control<QLabel>(*w, "lblFullMarkText")->text(), QStringLiteral("changed "));
 
     // Asked for now, the changed fields make another picture.
     fx.fakes.grabber->later = false;
@@ -632,7 +631,7 @@ void TestScreenshot::laterPictureIsTheRequests() {
                         name("00", "00", "01", QStringLiteral(".png"));
     QVERIFY(QFileInfo::exists(now));
     QVERIFY(ReadAll(now) != expected);
-    QVERIFY(TfrmMainTestAccess::Mark(*w) != expectedMark);
+    QVERIFY(Window::Mark(*w) != expectedMark);
 }
 
 void TestScreenshot::screenReadLate_data() {
@@ -678,7 +677,7 @@ void TestScreenshot::screenReadLate() {
     }
     const QString hhmmss = QString(written).replace(QLatin1Char(':'), kColon);
     QCOMPARE(files, QStringList{hhmmss + QStringLiteral(".jpg")});
-    QCOMPARE(TfrmMainTestAccess::MarkText(*w), QLatin1Char(' ') + written + QLatin1Char(' '));
+    QCOMPARE(Window::MarkText(*w), QLatin1Char(' ') + written + QLatin1Char(' '));
 }
 
 void TestScreenshot::laterFailureShownOnceAndNextShotRuns() {
@@ -720,7 +719,7 @@ void TestScreenshot::laterShotAfterWindowWent() {
     shoot(*w, fx.now.addSecs(1));
     // Closed with a grab in flight: the picture it fills stays, nothing is
     // written and the waiting request is dropped.
-    TfrmMainTestAccess::Close(*w);
+    Window::Close(*w);
     grabber->Finish();
     QCOMPARE(grabber->InFlight(), 0);
     QVERIFY(!QFileInfo::exists(fx.Dir() + QStringLiteral("/2015-12-22")));
@@ -755,7 +754,7 @@ void TestScreenshot::pointerNotPossibleSaidOnce() {
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
     QCOMPARE(fx.fakes.grabber->pointerDraws, 0);
     QCOMPARE(w->Message(), QStringLiteral(" 截屏成功 (时间: 09:05:03); ") + note);
-    QCOMPARE(w->chkIncludeCur->toolTip(), note);
+    QCOMPARE(Control<QCheckBox>(*w, "chkIncludeCur")->toolTip(), note);
     shoot(*w, fx.now.addSecs(1));
     QCOMPARE(w->Message(), QStringLiteral(" 截屏成功 (时间: 09:05:03)"));
 }

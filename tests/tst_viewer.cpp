@@ -71,12 +71,12 @@ void TestViewer::showsThePictureAtItsNaturalSize() {
     w->img1Click();
     QVERIFY(viewer->isVisible());
     // The picture's own size, not the design size nor the tab's box.
-    QCOMPARE(w->img1->pixmap().size(), QSize(483, 321));
+    QCOMPARE(Control<ImageLabel>(*w, "img1")->pixmap().size(), QSize(483, 321));
     QCOMPARE(viewer->size(), QSize(483, 321));
     QCOMPARE(viewer->geometry().size(), QSize(483, 321));
     QCOMPARE(viewer->img1->geometry(), viewer->rect());
     QVERIFY(!viewer->img1->hasScaledContents());
-    QCOMPARE(viewer->img1->pixmap().toImage(), w->img1->pixmap().toImage());
+    QCOMPARE(viewer->img1->pixmap().toImage(), Control<ImageLabel>(*w, "img1")->pixmap().toImage());
     QVERIFY(viewer->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(viewer->windowTitle(), QStringLiteral("杀毒软件拦截操作提示"));
     QCOMPARE(viewer->img1->toolTip(), QStringLiteral("点击关闭"));
@@ -88,12 +88,12 @@ void TestViewer::secondClickKeepsOneWindow() {
     WindowFixture fx;
     auto w = fx.MakeWindow();
     w->show();
-    w->pgc1->setCurrentWidget(w->sTabSheet6);
-    QTest::mouseClick(w->img1, Qt::LeftButton);
+    Control<QTabWidget>(*w, "pgc1")->setCurrentWidget(Control<QWidget>(*w, "sTabSheet6"));
+    QTest::mouseClick(Control<ImageLabel>(*w, "img1"), Qt::LeftButton);
     TfrmBigImg* viewer = w->frmBigImg();
     QVERIFY(viewer->isVisible());
     const QRect first = viewer->geometry();
-    QTest::mouseClick(w->img1, Qt::LeftButton);
+    QTest::mouseClick(Control<ImageLabel>(*w, "img1"), Qt::LeftButton);
     QCOMPARE(w->frmBigImg(), viewer);
     QCOMPARE(viewerCount(), 1);
     QVERIFY(viewer->isVisible());
@@ -105,12 +105,12 @@ void TestViewer::clickHidesAndTheNextShowsAgainInPlace() {
     WindowFixture fx;
     auto w = fx.MakeWindow();
     w->show();
-    w->pgc1->setCurrentWidget(w->sTabSheet6);
+    Control<QTabWidget>(*w, "pgc1")->setCurrentWidget(Control<QWidget>(*w, "sTabSheet6"));
     TfrmBigImg* viewer = w->frmBigImg();
     QRect place;
     // Anywhere on it: the corners and the middle.
     for (const QPoint at : {QPoint(0, 0), QPoint(482, 320), QPoint(241, 160)}) {
-        QTest::mouseClick(w->img1, Qt::LeftButton);
+        QTest::mouseClick(Control<ImageLabel>(*w, "img1"), Qt::LeftButton);
         QVERIFY(viewer->isVisible());
         if (place.isNull())
             place = viewer->geometry();

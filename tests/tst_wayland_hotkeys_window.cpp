@@ -71,9 +71,9 @@ private slots:
         // Moved on the tab to free keys, they are bound and pressing them
         // does what they are for.
         const qsizetype sessions = m_bound->count();
-        TypeInto(w->edtHotKeyCapture, QStringLiteral("5"));
+        TypeInto(Control<QLineEdit>(*w, "edtHotKeyCapture"), QStringLiteral("5"));
         QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
-        TypeInto(w->edtHotKeyShow, QStringLiteral("6"));
+        TypeInto(Control<QLineEdit>(*w, "edtHotKeyShow"), QStringLiteral("6"));
         QCOMPARE(w->Message(), QStringLiteral("全局热键设置成功！"));
         QCOMPARE(StoredSetting("HotKeyCapture"), QStringLiteral("5"));
         QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("6"));

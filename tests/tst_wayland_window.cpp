@@ -18,10 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-struct TfrmMainTestAccess {
+struct Window {
     static void Shoot(TfrmMain& w, const QDateTime& stamp) {
-        w.FShotTime = stamp;
-        w.Guard([&] { w.CaptureScreen(); });
+        w.Guard([&] { w.ShootStamped(stamp); });
     }
 };
 
@@ -60,7 +59,7 @@ class TestWaylandWindow : public QObject {
     // A shot stamped `stamp`, waited for.
     void Shoot(TfrmMain& w, const QDateTime& stamp) {
         const QString file = PictureOf(stamp);
-        TfrmMainTestAccess::Shoot(w, stamp);
+        Window::Shoot(w, stamp);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file) || !m_fx->errors.isEmpty(), 60000);
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
     }
@@ -90,10 +89,10 @@ private slots:
         const QString success = QStringLiteral(" 截屏成功 (时间: 09:05:03)");
         if (OnSway()) {
             QCOMPARE(w->Message(), success);
-            QVERIFY(w->chkIncludeCur->toolTip() != kNoPointer);
+            QVERIFY(Control<QCheckBox>(*w, "chkIncludeCur")->toolTip() != kNoPointer);
         } else {
             QCOMPARE(w->Message(), success + QStringLiteral("; ") + kNoPointer);
-            QCOMPARE(w->chkIncludeCur->toolTip(), kNoPointer);
+            QCOMPARE(Control<QCheckBox>(*w, "chkIncludeCur")->toolTip(), kNoPointer);
         }
         Shoot(*w, kStamp.addSecs(1));
         if (QTest::currentTestFailed())
@@ -144,13 +143,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.Message().startsWith(QStringLiteral("设置设置失败: Ctrl+F")),
                                  60000);
         if (OnKde()) {
-            QVERIFY2(w.lblHotKeyNote->text().contains(QStringLiteral("Ctrl+F1~F4")),
-                     qPrintable(w.lblHotKeyNote->text()));
+            QVERIFY2(
+                Control<QLabel>(w, "lblHotKeyNote")->text().contains(QStringLiteral("Ctrl+F1~F4")),
+                qPrintable(Control<QLabel>(w, "lblHotKeyNote")->text()));
         } else {
             // No portal for keys: the commands to bind instead.
-            QVERIFY2(w.lblHotKeyNote->text().contains(QStringLiteral("snapvane --shot")),
-                     qPrintable(w.lblHotKeyNote->text()));
-            QVERIFY(w.lblHotKeyNote->text().contains(QStringLiteral("snapvane --toggle")));
+            QVERIFY2(Control<QLabel>(w, "lblHotKeyNote")
+                         ->text()
+                         .contains(QStringLiteral("snapvane --shot")),
+                     qPrintable(Control<QLabel>(w, "lblHotKeyNote")->text()));
+            QVERIFY(Control<QLabel>(w, "lblHotKeyNote")
+                        ->text()
+                        .contains(QStringLiteral("snapvane --toggle")));
         }
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
     }

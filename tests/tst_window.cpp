@@ -1,6 +1,9 @@
 // The main window on fakes: first start, loading stored settings, the
 // window's own rules and the settings its handlers keep.
+#include "app/Countdown.h"
 #include "app/ufrmMain.h"
+#include "capture/JpegEncoder.h"
+#include "capture/ShotBitmap.h"
 #include "settings/IniHelper.h"
 #include "settings/Settings.h"
 #include "support/TestFiles.h"
@@ -25,9 +28,9 @@
 #include <QTimer>
 #include <QToolTip>
 
-struct TfrmMainTestAccess {
-    static bool Released(TfrmMain& w) { return !w.FShotBitmap && !w.FJpeg; }
-    static QString RootPath(TfrmMain& w) { return w.FRootPath; }
+struct Window {
+    static bool Released(TfrmMain& w) { return w.Shots().Closed(); }
+    static QString RootPath(TfrmMain& w) { return w.RootPath(); }
 };
 
 namespace {
@@ -53,8 +56,9 @@ QString shown(TfrmMain& w, const QString& name) {
 
 // The six edits that take digits only.
 QList<QLineEdit*> numericEdits(TfrmMain& w) {
-    return {w.edtInterval,   w.edtPicQuality, w.edtMarkHorPix,
-            w.edtMarkVerPix, w.edtHotKeyShow, w.edtHotKeyCapture};
+    return {Control<QLineEdit>(w, "edtInterval"),   Control<QLineEdit>(w, "edtPicQuality"),
+            Control<QLineEdit>(w, "edtMarkHorPix"), Control<QLineEdit>(w, "edtMarkVerPix"),
+            Control<QLineEdit>(w, "edtHotKeyShow"), Control<QLineEdit>(w, "edtHotKeyCapture")};
 }
 
 } // namespace
@@ -135,16 +139,21 @@ void TestWindow::firstStartWritesDefaults() {
         QCOMPARE(shown(*w, p.left(eq)), p.mid(eq + 1));
     }
     QCOMPARE(w->ControlImageIndex(), 1);
-    QCOMPARE(w->btnControl->toolTip(), QStringLiteral("点击【停止】自动截屏！"));
+    QCOMPARE(Control<QPushButton>(*w, "btnControl")->toolTip(),
+             QStringLiteral("点击【停止】自动截屏！"));
     const MarkFont font{def(Setting::MarkName), StyleFromName(def(Setting::MarkStyle)),
                         StrToInt(def(Setting::MarkSize)), StringToColor(def(Setting::MarkColor))};
-    QCOMPARE(w->markFont, font);
-    QCOMPARE(w->dlgFont, w->markFont);
-    QCOMPARE(w->dlgColor1, font.color);
-    QCOMPARE(w->pgc1->currentWidget(), w->tsSavePath);
-    QCOMPARE(TfrmMainTestAccess::RootPath(*w), def(Setting::RootSavePath));
+    QCOMPARE(w->WatermarkFont(), font);
+    QCOMPARE(Control<QTabWidget>(*w, "pgc1")->currentWidget(), Control<QWidget>(*w, "tsSavePath"));
+    QCOMPARE(Window::RootPath(*w), def(Setting::RootSavePath));
     // Before any shot the preview shows the clock's date and the time 00:00:00.
-    QCOMPARE(w->lblFullMarkText->text(), QStringLiteral(" 2015-12-22 00:00:00 "));
+    QCOMPARE(Control<QLabel>(*w, "lblFullMarkText")->text(),
+             QStringLiteral(" 2015-12-22 00:00:00 "));
+    // The font and colour dialogs open on the watermark's (both cancelled).
+    w->btnMarkFontClick();
+    w->btnMarkColorClick();
+    QCOMPARE(fx.fakes.dialogs->fontsOpenedOn, QList<MarkFont>{w->WatermarkFont()});
+    QCOMPARE(fx.fakes.dialogs->colorsOpenedOn, QList<TColor>{font.color});
 }
 
 void TestWindow::windowShape() {
@@ -156,25 +165,28 @@ void TestWindow::windowShape() {
     QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     QStringList tabs;
-    for (int i = 0; i < w->pgc1->count(); ++i)
-        tabs << w->pgc1->tabText(i);
+    for (int i = 0; i < Control<QTabWidget>(*w, "pgc1")->count(); ++i)
+        tabs << Control<QTabWidget>(*w, "pgc1")->tabText(i);
     QCOMPARE(tabs, (QStringList{QStringLiteral("保存目录"), QStringLiteral("图片质量"),
                                 QStringLiteral("水印设置"), QStringLiteral("全局热键"),
                                 QStringLiteral("更多选项")}));
-    QCOMPARE(w->btnControl->geometry(), QRect(350, 311, 139, 139));
-    QCOMPARE(w->edtInterval->geometry(), QRect(5, 327, 93, 24));
-    QCOMPARE(w->udInterval->geometry(), QRect(98, 327, 16, 24));
-    QCOMPARE(w->udMarkVerPix->geometry(), QRect(449, 198, 16, 24));
-    QCOMPARE(w->cbMarkDate->count(), 9);
-    QCOMPARE(w->cbMarkPosition->itemText(6), QStringLiteral("下右"));
+    QCOMPARE(Control<QPushButton>(*w, "btnControl")->geometry(), QRect(350, 311, 139, 139));
+    QCOMPARE(Control<QLineEdit>(*w, "edtInterval")->geometry(), QRect(5, 327, 93, 24));
+    QCOMPARE(Control<UpDown>(*w, "udInterval")->geometry(), QRect(98, 327, 16, 24));
+    QCOMPARE(Control<UpDown>(*w, "udMarkVerPix")->geometry(), QRect(449, 198, 16, 24));
+    QCOMPARE(Control<QComboBox>(*w, "cbMarkDate")->count(), 9);
+    QCOMPARE(Control<QComboBox>(*w, "cbMarkPosition")->itemText(6), QStringLiteral("下右"));
     // Only two controls carry hints.
-    QCOMPARE(w->btnCap->toolTip(), QString());
-    QCOMPARE(w->img1->toolTip(), QStringLiteral("点击看大图"));
+    QCOMPARE(Control<QPushButton>(*w, "btnCap")->toolTip(), QString());
+    QCOMPARE(Control<ImageLabel>(*w, "img1")->toolTip(), QStringLiteral("点击看大图"));
     // The declared colours stand without any style sheet.
     QCOMPARE(w->palette().color(QPalette::Window), QColor(0x2D, 0x25, 0x25));
-    QCOMPARE(w->edtInterval->palette().color(QPalette::Base), QColor(Qt::black));
-    QCOMPARE(w->edtInterval->palette().color(QPalette::Text), QColor(0x99, 0x89, 0x89));
-    QCOMPARE(w->cbMarkDate->palette().color(QPalette::Text), QColor(0x87, 0x86, 0x86));
+    QCOMPARE(Control<QLineEdit>(*w, "edtInterval")->palette().color(QPalette::Base),
+             QColor(Qt::black));
+    QCOMPARE(Control<QLineEdit>(*w, "edtInterval")->palette().color(QPalette::Text),
+             QColor(0x99, 0x89, 0x89));
+    QCOMPARE(Control<QComboBox>(*w, "cbMarkDate")->palette().color(QPalette::Text),
+             QColor(0x87, 0x86, 0x86));
 }
 
 void TestWindow::loadingStoredValues_data() {
@@ -247,9 +259,9 @@ void TestWindow::storedValueEqualToCreationRunsNoHandler() {
     const QByteArray bytes = fx.ConfigBytes();
     QVERIFY(bytes.startsWith("[Main]\r\nMarkHorPix=0\r\nMarkStyle=fsBold\r\n"));
     QCOMPARE(bytes.count("MarkHorPix="), 1);
-    QCOMPARE(w->markFont.styles, int(fsBold));
-    QCOMPARE(w->markFont.color, 0x000080FF);
-    QVERIFY(w->lblFullMarkText->font().bold());
+    QCOMPARE(w->WatermarkFont().styles, int(fsBold));
+    QCOMPARE(w->WatermarkFont().color, 0x000080FF);
+    QVERIFY(Control<QLabel>(*w, "lblFullMarkText")->font().bold());
 }
 
 void TestWindow::fontDialogStoresOnlyAChange() {
@@ -257,15 +269,17 @@ void TestWindow::fontDialogStoresOnlyAChange() {
     fx.WriteConfig({QStringLiteral("MarkName=宋体"), QStringLiteral("MarkStyle="),
                     QStringLiteral("MarkSize=18"), QStringLiteral("MarkColor=clRed")});
     auto w = fx.MakeWindow();
+    // Cancelled: it only shows the font it opens on.
+    w->btnMarkFontClick();
     const QByteArray before = fx.ConfigBytes();
-    const MarkFont shown = w->dlgFont;
+    const MarkFont shown = fx.fakes.dialogs->fontsOpenedOn.last();
     QCOMPARE(shown, (MarkFont{QStringLiteral("宋体"), 0, 18, 0x0000FF}));
 
     // Confirmed as it opened: the file stays byte for byte.
     fx.fakes.dialogs->fonts.push_back(shown);
     w->btnMarkFontClick();
     QCOMPARE(fx.ConfigBytes(), before);
-    QCOMPARE(w->markFont, shown);
+    QCOMPARE(w->WatermarkFont(), shown);
 
     // A real change stores all four keys.
     MarkFont bold = shown;
@@ -277,8 +291,8 @@ void TestWindow::fontDialogStoresOnlyAChange() {
     QCOMPARE(StoredSetting("MarkStyle"), QStringLiteral("fsBold"));
     QCOMPARE(StoredSetting("MarkSize"), QStringLiteral("20"));
     QCOMPARE(StoredSetting("MarkColor"), QStringLiteral("255"));
-    QCOMPARE(w->markFont, bold);
-    QVERIFY(w->lblFullMarkText->font().italic());
+    QCOMPARE(w->WatermarkFont(), bold);
+    QVERIFY(Control<QLabel>(*w, "lblFullMarkText")->font().italic());
 }
 
 void TestWindow::refusedAutorunEndsLoading() {
@@ -303,7 +317,7 @@ void TestWindow::refusedAutorunEndsLoading() {
     QVERIFY(fx.ConfigBytes().contains("SysAutorun=True\r\n"));
     QCOMPARE(shown(*w, QStringLiteral("chkIncludeCur")), QStringLiteral("unchecked"));
     // The rest of the start-up still ran.
-    QCOMPARE(w->pgc1->currentWidget(), w->tsSavePath);
+    QCOMPARE(Control<QTabWidget>(*w, "pgc1")->currentWidget(), Control<QWidget>(*w, "tsSavePath"));
 }
 
 void TestWindow::failedSettingsWriteIsReported() {
@@ -315,18 +329,19 @@ void TestWindow::failedSettingsWriteIsReported() {
     blocker.close();
     const QString path = fx.Dir() + QStringLiteral("/blocker/Config.ini");
     SetConfigFilePathForTests(path);
-    QTest::keyClicks(w->edtMarkPreText, QStringLiteral("A"));
+    QTest::keyClicks(Control<QLineEdit>(*w, "edtMarkPreText"), QStringLiteral("A"));
     QCOMPARE(w->Message(), QStringLiteral("设置保存失败: ") + path);
-    QCOMPARE(w->edtMarkPreText->text(), QStringLiteral("A")); // the control keeps its value
+    QCOMPARE(Control<QLineEdit>(*w, "edtMarkPreText")->text(),
+             QStringLiteral("A")); // the control keeps its value
     QVERIFY(fx.errors.isEmpty());
 }
 
 void TestWindow::rootPathIsTrimmed() {
     WindowFixture fx;
     auto w = fx.MakeWindow();
-    w->edtRootSavePath->clear();
-    QTest::keyClicks(w->edtRootSavePath, QStringLiteral(" /data/shots/ "));
-    QCOMPARE(TfrmMainTestAccess::RootPath(*w), QStringLiteral("/data/shots/"));
+    Control<QLineEdit>(*w, "edtRootSavePath")->clear();
+    QTest::keyClicks(Control<QLineEdit>(*w, "edtRootSavePath"), QStringLiteral(" /data/shots/ "));
+    QCOMPARE(Window::RootPath(*w), QStringLiteral("/data/shots/"));
     QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("RootSavePath"), QString()),
              QStringLiteral("/data/shots/"));
 }
@@ -359,7 +374,7 @@ void TestWindow::keyFilter() {
     // The rule itself, for the characters it is given: Backspace passes, any
     // other control character does not. Keys that type nothing never reach
     // it (see editingKeysPass).
-    QLineEdit* e = w->edtInterval;
+    QLineEdit* e = Control<QLineEdit>(*w, "edtInterval");
     QChar ctrlV(0x16);
     w->edtIntervalKeyPress(e, ctrlV);
     QVERIFY(ctrlV.isNull());
@@ -464,18 +479,18 @@ void TestWindow::focusOrder() {
     auto w = fx.MakeWindow();
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    w->pgc1->setCurrentIndex(tab);
+    Control<QTabWidget>(*w, "pgc1")->setCurrentIndex(tab);
     const QStringList ring =
         QStringList{"btnControl", "edtInterval", "btnCap", "btnExit", "pgc1"} + controls;
     const auto focused = [&w] {
         QWidget* f = QApplication::focusWidget();
-        if (f && f == w->pgc1->tabBar())
+        if (f && f == Control<QTabWidget>(*w, "pgc1")->tabBar())
             return QStringLiteral("pgc1");
         return f ? f->objectName() : QStringLiteral("<none>");
     };
 
     // Twice round, each way, from the big button.
-    w->btnControl->setFocus();
+    Control<QPushButton>(*w, "btnControl")->setFocus();
     QStringList forward;
     for (qsizetype i = 0; i < 2 * ring.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -483,7 +498,7 @@ void TestWindow::focusOrder() {
     }
     QCOMPARE(forward, (ring.mid(1) + ring + ring.mid(0, 1)));
 
-    w->btnControl->setFocus();
+    Control<QPushButton>(*w, "btnControl")->setFocus();
     QStringList backward;
     for (qsizetype i = 0; i < 2 * ring.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -532,12 +547,12 @@ void TestWindow::upDownSteps() {
         steps > 0 ? ud->StepUp() : ud->StepDown();
     QCOMPARE(edit->text(), result);
     // The arrow keys in the edit step too, and the step runs the handler.
-    w->SetEditText(w->edtInterval, QStringLiteral("5"));
-    QTest::keyClick(w->edtInterval, Qt::Key_Up);
-    QCOMPARE(w->edtInterval->text(), QStringLiteral("6"));
-    QTest::keyClick(w->edtInterval, Qt::Key_Down);
-    QTest::keyClick(w->edtInterval, Qt::Key_Down);
-    QCOMPARE(w->edtInterval->text(), QStringLiteral("4"));
+    w->SetEditText(Control<QLineEdit>(*w, "edtInterval"), QStringLiteral("5"));
+    QTest::keyClick(Control<QLineEdit>(*w, "edtInterval"), Qt::Key_Up);
+    QCOMPARE(Control<QLineEdit>(*w, "edtInterval")->text(), QStringLiteral("6"));
+    QTest::keyClick(Control<QLineEdit>(*w, "edtInterval"), Qt::Key_Down);
+    QTest::keyClick(Control<QLineEdit>(*w, "edtInterval"), Qt::Key_Down);
+    QCOMPARE(Control<QLineEdit>(*w, "edtInterval")->text(), QStringLiteral("4"));
     QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("Interval"), QString()),
              QStringLiteral("4"));
 }
@@ -547,16 +562,17 @@ void TestWindow::numeralStaysCentred() {
     auto w = fx.MakeWindow();
     for (const QString& text :
          {QStringLiteral("7"), QStringLiteral("12345"), QStringLiteral("0")}) {
-        w->SetEditText(w->edtInterval, text);
-        QCOMPARE(w->lblInterval->text(), text);
-        const int expected = (w->frameGeometry().width() - w->lblInterval->width()) / 2 - 20;
-        QCOMPARE(w->lblInterval->x(), expected);
+        w->SetEditText(Control<QLineEdit>(*w, "edtInterval"), text);
+        QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), text);
+        const int expected =
+            (w->frameGeometry().width() - Control<QLabel>(*w, "lblInterval")->width()) / 2 - 20;
+        QCOMPARE(Control<QLabel>(*w, "lblInterval")->x(), expected);
     }
     // A wider text gives a wider numeral further left.
-    w->SetEditText(w->edtInterval, QStringLiteral("1"));
-    const int narrowX = w->lblInterval->x();
-    w->SetEditText(w->edtInterval, QStringLiteral("1000"));
-    QVERIFY(w->lblInterval->x() < narrowX);
+    w->SetEditText(Control<QLineEdit>(*w, "edtInterval"), QStringLiteral("1"));
+    const int narrowX = Control<QLabel>(*w, "lblInterval")->x();
+    w->SetEditText(Control<QLineEdit>(*w, "edtInterval"), QStringLiteral("1000"));
+    QVERIFY(Control<QLabel>(*w, "lblInterval")->x() < narrowX);
 }
 
 // Four digits reach over the interval edit, its up-down and the buttons;
@@ -564,10 +580,12 @@ void TestWindow::numeralStaysCentred() {
 void TestWindow::numeralLiesBeneathControls() {
     WindowFixture fx;
     auto w = fx.MakeWindow();
-    w->SetEditText(w->edtInterval, QStringLiteral("3600"));
-    const QRect numeral = w->lblInterval->geometry();
-    const QList<QWidget*> controls{w->edtInterval, w->udInterval, w->btnCap, w->btnExit,
-                                   w->btnControl};
+    w->SetEditText(Control<QLineEdit>(*w, "edtInterval"), QStringLiteral("3600"));
+    const QRect numeral = Control<QLabel>(*w, "lblInterval")->geometry();
+    const QList<QWidget*> controls{
+        Control<QLineEdit>(*w, "edtInterval"), Control<UpDown>(*w, "udInterval"),
+        Control<QPushButton>(*w, "btnCap"), Control<QPushButton>(*w, "btnExit"),
+        Control<QPushButton>(*w, "btnControl")};
     for (QWidget* control : controls) {
         const QRect overlap = control->geometry() & numeral;
         QVERIFY2(!overlap.isEmpty(), qPrintable(control->objectName()));
@@ -581,12 +599,15 @@ void TestWindow::numeralLiesBeneathControls() {
 void TestWindow::clockShowsDateAndTime() {
     WindowFixture fx(QDateTime(QDate(2016, 1, 1), QTime(0, 0, 0)));
     auto w = fx.MakeWindow();
-    QCOMPARE(w->statusPanel0->text(), QString()); // empty until the first tick
+    QCOMPARE(Control<StatusPanel>(*w, "statusPanel0")->text(),
+             QString()); // empty until the first tick
     w->tmrTimeTimer();
-    QCOMPARE(w->statusPanel0->text(), QStringLiteral("时间: 2016-01-01 00:00:00"));
+    QCOMPARE(Control<StatusPanel>(*w, "statusPanel0")->text(),
+             QStringLiteral("时间: 2016-01-01 00:00:00"));
     fx.now = QDateTime(QDate(2015, 12, 22), QTime(9, 5, 3));
     w->tmrTimeTimer();
-    QCOMPARE(w->statusPanel0->text(), QStringLiteral("时间: 2015-12-22 09:05:03"));
+    QCOMPARE(Control<StatusPanel>(*w, "statusPanel0")->text(),
+             QStringLiteral("时间: 2015-12-22 09:05:03"));
 }
 
 void TestWindow::longMessageShowsItsBeginning() {
@@ -594,7 +615,7 @@ void TestWindow::longMessageShowsItsBeginning() {
     auto w = fx.MakeWindow();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    StatusPanel* panel = w->statusPanel1;
+    StatusPanel* panel = Control<StatusPanel>(*w, "statusPanel1");
     const QRect place = panel->geometry();
     const auto askTip = [panel] {
         QHelpEvent help(QEvent::ToolTip, panel->rect().center(),
@@ -631,23 +652,25 @@ void TestWindow::longMessageShowsItsBeginning() {
 
     // The clock's text keeps clear of its separator.
     w->tmrTimeTimer();
-    QVERIFY(!w->statusPanel0->Elided());
-    const int clockText = w->statusPanel0->fontMetrics().horizontalAdvance(w->statusPanel0->text());
-    QVERIFY2((w->statusPanel0->width() - clockText) / 2 >= 6,
+    QVERIFY(!Control<StatusPanel>(*w, "statusPanel0")->Elided());
+    const int clockText = Control<StatusPanel>(*w, "statusPanel0")
+                              ->fontMetrics()
+                              .horizontalAdvance(Control<StatusPanel>(*w, "statusPanel0")->text());
+    QVERIFY2((Control<StatusPanel>(*w, "statusPanel0")->width() - clockText) / 2 >= 6,
              qPrintable(QStringLiteral("%1 px of text in a %2 px panel")
                             .arg(clockText)
-                            .arg(w->statusPanel0->width())));
+                            .arg(Control<StatusPanel>(*w, "statusPanel0")->width())));
 }
 
 void TestWindow::autorunFollowsTheBox() {
     WindowFixture fx;
     auto w = fx.MakeWindow();
     QVERIFY(fx.fakes.autorun->entries.contains(QStringLiteral("Snapvane")));
-    w->ckbSysAutorun->click();
+    Control<QCheckBox>(*w, "ckbSysAutorun")->click();
     QVERIFY(!fx.fakes.autorun->entries.contains(QStringLiteral("Snapvane")));
     QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("SysAutorun"), QString()),
              QStringLiteral("False"));
-    w->ckbSysAutorun->click();
+    Control<QCheckBox>(*w, "ckbSysAutorun")->click();
     QCOMPARE(fx.fakes.autorun->entries.value(QStringLiteral("Snapvane")),
              QCoreApplication::applicationFilePath());
     QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("SysAutorun"), QString()),
@@ -703,26 +726,34 @@ void TestWindow::userFormatsForcedAtStart() {
         QVERIFY2(fx.errors.contains(
                      QStringLiteral("''1990-01-01 00:00:00'' is not a valid date and time")),
                  qPrintable(fx.errors.join('\n')));
-        QCOMPARE(w->statusPanel0->text(), QStringLiteral("时间: 2015-12-22 09.05.03"));
+        QCOMPARE(Control<StatusPanel>(*w, "statusPanel0")->text(),
+                 QStringLiteral("时间: 2015-12-22 09.05.03"));
     } else {
         QCOMPARE(fs.shortDateFormat, QStringLiteral("yyyy-MM-dd"));
         QCOMPARE(fs.longTimeFormat, QStringLiteral("HH:mm:ss"));
         QCOMPARE(fs.dateSeparator, QLatin1Char('-'));
         QCOMPARE(fs.timeSeparator, QLatin1Char(':'));
         QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
-        QCOMPARE(w->statusPanel0->text(), QStringLiteral("时间: 2015-12-22 09:05:03"));
+        QCOMPARE(Control<StatusPanel>(*w, "statusPanel0")->text(),
+                 QStringLiteral("时间: 2015-12-22 09:05:03"));
     }
 }
 
 void TestWindow::memoryTrimEveryTenthTick() {
     WindowFixture fx;
+    // No schedule runs: each trim gives the shot's memory back too.
+    fx.WriteConfig({QStringLiteral("AutoCapture=False")});
     auto w = fx.MakeWindow();
-    QCOMPARE(w->tmrClearMemoryTag, 10);
     for (int i = 0; i < 9; ++i)
         w->tmrClearMemoryTimer();
-    QCOMPARE(w->tmrClearMemoryTag, 1);
+    QCOMPARE(fx.fakes.grabber->releases, 0);
     w->tmrClearMemoryTimer(); // the tenth tick trims and starts over
-    QCOMPARE(w->tmrClearMemoryTag, 10);
+    QCOMPARE(fx.fakes.grabber->releases, 1);
+    for (int i = 0; i < 9; ++i)
+        w->tmrClearMemoryTimer();
+    QCOMPARE(fx.fakes.grabber->releases, 1);
+    w->tmrClearMemoryTimer();
+    QCOMPARE(fx.fakes.grabber->releases, 2);
 }
 
 void TestWindow::closingEndsEverything() {
@@ -733,10 +764,10 @@ void TestWindow::closingEndsEverything() {
     QCOMPARE(w->frmBigImg()->size(), QSize(483, 321));
     QVERIFY(!fx.fakes.hotkeys->held.isEmpty());
     w->btnExitClick();
-    QVERIFY(TfrmMainTestAccess::Released(*w));
+    QVERIFY(Window::Released(*w));
     QVERIFY(fx.fakes.hotkeys->held.isEmpty());
     QVERIFY(!w->frmBigImg()->isVisible());
-    QVERIFY(!w->tmrInterval->isActive());
+    QVERIFY(!Control<QTimer>(*w, "tmrInterval")->isActive());
 }
 
 QTEST_MAIN(TestWindow)

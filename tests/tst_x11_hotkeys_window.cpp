@@ -112,7 +112,7 @@ private slots:
         m_other->Tap(XK_Caps_Lock);
 
         // Both fields on one key: one press does both.
-        TypeInto(w->edtHotKeyShow, QStringLiteral("4"));
+        TypeInto(Control<QLineEdit>(*w, "edtHotKeyShow"), QStringLiteral("4"));
         QCOMPARE(w->Message(), QStringLiteral("两个热键不能相同！"));
         m_other->CtrlF(4);
         QTRY_COMPARE(m_grabber->grabs, 3);
@@ -143,7 +143,7 @@ private slots:
     void heldByAnotherClientIsAFailure() {
         QVERIFY(m_other->Grab(6, XCB_MOD_MASK_2));
         auto w = MakeWindow();
-        TypeInto(w->edtHotKeyShow, QStringLiteral("6"));
+        TypeInto(Control<QLineEdit>(*w, "edtHotKeyShow"), QStringLiteral("6"));
         QCOMPARE(w->Message(), QStringLiteral("设置设置失败: Ctrl+F6 已被其他程序占用"));
         QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("3"));
         m_other->Ungrab(6, XCB_MOD_MASK_2);
@@ -158,21 +158,21 @@ private slots:
         // back at the first change.
         auto w = MakeWindow({QStringLiteral("HotKeyShow=5")});
         QCOMPARE(m_other->Unavailable(), (QList<int>{4, 5}));
-        TypeInto(w->edtHotKeyShow, QStringLiteral("6"));
+        TypeInto(Control<QLineEdit>(*w, "edtHotKeyShow"), QStringLiteral("6"));
         QCOMPARE(m_other->Unavailable(), (QList<int>{4, 6}));
 
-        TypeInto(w->edtHotKeyShow, QStringLiteral("3"));
+        TypeInto(Control<QLineEdit>(*w, "edtHotKeyShow"), QStringLiteral("3"));
         for (int i = 0; i < 9; ++i)
-            w->udHotKeyShow->StepUp();
-        QCOMPARE(w->edtHotKeyShow->text(), QStringLiteral("12"));
+            Control<UpDown>(*w, "udHotKeyShow")->StepUp();
+        QCOMPARE(Control<QLineEdit>(*w, "edtHotKeyShow")->text(), QStringLiteral("12"));
         QCOMPARE(m_other->Unavailable(), (QList<int>{4, 12}));
         QCOMPARE(StoredSetting("HotKeyShow"), QStringLiteral("12"));
 
         // A key the other field shares stays held when one field leaves it.
-        TypeInto(w->edtHotKeyCapture, QStringLiteral("7"));
-        TypeInto(w->edtHotKeyShow, QStringLiteral("07"));
+        TypeInto(Control<QLineEdit>(*w, "edtHotKeyCapture"), QStringLiteral("7"));
+        TypeInto(Control<QLineEdit>(*w, "edtHotKeyShow"), QStringLiteral("07"));
         QCOMPARE(m_other->Unavailable(), (QList<int>{7}));
-        TypeInto(w->edtHotKeyShow, QStringLiteral("9"));
+        TypeInto(Control<QLineEdit>(*w, "edtHotKeyShow"), QStringLiteral("9"));
         QCOMPARE(m_other->Unavailable(), (QList<int>{7, 9}));
 
         // The window gives everything back when it closes.

@@ -4,8 +4,11 @@
 // it, the pointer when asked for. SNAPVANE_TEST_SCALE names the density the
 // desktop is set to (Xft.dpi / 96), so that a run meant for a dense screen
 // cannot pass on an ordinary one.
+#include "app/Countdown.h"
 #include "app/ufrmMain.h"
+#include "capture/JpegEncoder.h"
 #include "capture/MarkLayout.h"
+#include "capture/ShotBitmap.h"
 #include "desktop/Platform.h"
 #include "support/JpegDecode.h"
 #include "support/TestFiles.h"
@@ -17,20 +20,20 @@
 #include <QScreen>
 #include <QtTest>
 
-struct TfrmMainTestAccess {
+struct Window {
     static void Shoot(TfrmMain& w, const QDateTime& stamp) {
-        w.FShotTime = stamp;
-        w.Guard([&] { w.CaptureScreen(); });
+        w.Guard([&] { w.ShootStamped(stamp); });
     }
-    static QString SavePath(TfrmMain& w) { return w.FSavePath; }
-    static const QImage& Shot(TfrmMain& w) { return w.FShotBitmap->image; }
+    static QString SavePath(TfrmMain& w) { return w.Shots().SavePath(); }
+    static const QImage& Shot(TfrmMain& w) { return w.Shots().Picture(); }
     // The extent of the last picture's watermark, drawn at the density of
     // the screen (what the X11 grabber reports).
     static QSize MarkExtent(TfrmMain& w) {
         return TextExtentOf(
-            w.markFont.ToQFont(QGuiApplication::primaryScreen()->devicePixelRatio()), w.FMarkText);
+            w.WatermarkFont().ToQFont(QGuiApplication::primaryScreen()->devicePixelRatio()),
+            w.MarkText());
     }
-    static QString MarkText(TfrmMain& w) { return w.FMarkText; }
+    static QString MarkText(TfrmMain& w) { return w.MarkText(); }
 };
 
 namespace {
@@ -109,10 +112,10 @@ private:
     }
 
     DecodedJpeg ShootAndRead(TfrmMain& w) {
-        TfrmMainTestAccess::Shoot(w, kStamp);
+        Window::Shoot(w, kStamp);
         if (!m_fx->errors.isEmpty())
             qWarning() << m_fx->errors;
-        return DecodeJpeg(ReadAll(TfrmMainTestAccess::SavePath(w)));
+        return DecodeJpeg(ReadAll(Window::SavePath(w)));
     }
 
 private slots:
@@ -137,8 +140,7 @@ private slots:
         auto w = MakeWindow({QStringLiteral("IncludeCur=False"), QStringLiteral("MarkPosition=0")});
         const DecodedJpeg d = ShootAndRead(*w);
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
-        QCOMPARE(TfrmMainTestAccess::SavePath(*w),
-                 m_fx->Dir() + QStringLiteral("/2015-12-22/09：05：03.jpg"));
+        QCOMPARE(Window::SavePath(*w), m_fx->Dir() + QStringLiteral("/2015-12-22/09：05：03.jpg"));
         QVERIFY(d.ok);
         QCOMPARE(d.components, 3);
         QVERIFY(!d.progressive);
@@ -147,7 +149,7 @@ private slots:
 
         // Every pixel away from the watermark matches the screen within what
         // JPEG at quality 90 takes away.
-        const QRect mark(QPoint(0, 0), TfrmMainTestAccess::MarkExtent(*w) + QSize(16, 16));
+        const QRect mark(QPoint(0, 0), Window::MarkExtent(*w) + QSize(16, 16));
         qint64 sum = 0;
         qint64 count = 0;
         int worst = 0;
@@ -171,10 +173,10 @@ private slots:
 
         // The shot was drawn on where the grabber put it: the shared memory
         // the server wrote into, not a private copy made by the painting.
-        const uchar* pixels = TfrmMainTestAccess::Shot(*w).constBits();
+        const uchar* pixels = Window::Shot(*w).constBits();
         QVERIFY(InSharedSegment(pixels));
-        TfrmMainTestAccess::Shoot(*w, kStamp.addSecs(1));
-        QCOMPARE(TfrmMainTestAccess::Shot(*w).constBits(), pixels);
+        Window::Shoot(*w, kStamp.addSecs(1));
+        QCOMPARE(Window::Shot(*w).constBits(), pixels);
         QVERIFY(InSharedSegment(pixels));
     }
 
@@ -197,11 +199,11 @@ private slots:
         const DecodedJpeg d = ShootAndRead(*w);
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
         QVERIFY(d.ok);
-        QCOMPARE(TfrmMainTestAccess::MarkText(*w), QStringLiteral("WWW WW"));
+        QCOMPARE(Window::MarkText(*w), QStringLiteral("WWW WW"));
 
         // Where the anchor table puts a text of this extent on this screen.
         const QSize screen = d.image.size();
-        const QSize text = TfrmMainTestAccess::MarkExtent(*w);
+        const QSize text = Window::MarkExtent(*w);
         QPoint at;
         if (position == 0)
             at = QPoint(0, 0);

@@ -1,6 +1,7 @@
 // The window's own rules: the status-bar clock, the digits-only filter and
 // the centring of the countdown numeral.
 #include "app/ufrmMain.h"
+#include "app/ufrmMainUi.h"
 
 #include "common/Clock.h"
 #include "ui/StatusPanel.h"
@@ -8,7 +9,7 @@
 #include <QLabel>
 
 void TfrmMain::tmrTimeTimer() {
-    statusPanel0->setText(
+    ui->statusPanel0->setText(
         QStringLiteral("时间: ") +
         FormatDateTime(QStringLiteral("yyyy-MM-dd hh:mm:ss"), Clock::Now(), m_formats));
 }
@@ -21,8 +22,8 @@ void TfrmMain::edtIntervalKeyPress(QObject* /*sender*/, QChar& key) {
 }
 
 void TfrmMain::CentreNumeral() {
-    lblInterval->adjustSize();
+    ui->lblInterval->adjustSize();
     // Outer width, frame included; the halving truncates toward zero.
-    const int left = (frameGeometry().width() - lblInterval->width()) / 2 - 20;
-    lblInterval->move(left, lblInterval->y());
+    const int left = (frameGeometry().width() - ui->lblInterval->width()) / 2 - 20;
+    ui->lblInterval->move(left, ui->lblInterval->y());
 }

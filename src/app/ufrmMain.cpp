@@ -1,4 +1,5 @@
 #include "app/ufrmMain.h"
+#include "app/ufrmMainUi.h"
 
 #include "app/Countdown.h"
 #include "app/ErrorGuard.h"
@@ -54,8 +55,9 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
     const LocaleFormats::Formats user = m_platform.formats->Read();
     m_formats = FormatSettingsFor(user.shortDate, user.time);
     BuildLayout();
+    ConnectShots();
     m_countdown = new Countdown(
-        tmrInterval, [this] { return m_platform.grabber->PrepareLeadMs(); }, this);
+        ui->tmrInterval, [this] { return m_platform.grabber->PrepareLeadMs(); }, this);
     m_hotkeyBook = std::make_unique<HotkeyBook>(
         m_platform.hotkeys.get(), [](const QString& keyName, const QString& number) {
             return WriteIniString(SettingsSection(), keyName, number);
@@ -69,10 +71,7 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TfrmMain::~TfrmMain() {
-    // A grab that finishes while the members go finds no window.
-    m_alive.reset();
-}
+TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::ConnectHandlers() {
     using Handler = void (TfrmMain::*)();
@@ -80,69 +79,69 @@ void TfrmMain::ConnectHandlers() {
         m_editHandlers.insert(e, h);
         connect(e, &QLineEdit::textEdited, this, [this, h] { Guard([this, h] { (this->*h)(); }); });
     };
-    onEdit(edtInterval, &TfrmMain::edtIntervalChange);
-    onEdit(edtRootSavePath, &TfrmMain::edtRootSavePathChange);
-    onEdit(edtPicQuality, &TfrmMain::edtPicQualityChange);
-    onEdit(edtMarkPreText, &TfrmMain::edtMarkPreTextChange);
-    onEdit(edtMarkSufText, &TfrmMain::edtMarkSufTextChange);
-    onEdit(edtMarkHorPix, &TfrmMain::edtMarkHorPixChange);
-    onEdit(edtMarkVerPix, &TfrmMain::edtMarkVerPixChange);
-    onEdit(edtHotKeyShow, &TfrmMain::edtHotKeyShowChange);
-    onEdit(edtHotKeyCapture, &TfrmMain::edtHotKeyCaptureChange);
+    onEdit(ui->edtInterval, &TfrmMain::edtIntervalChange);
+    onEdit(ui->edtRootSavePath, &TfrmMain::edtRootSavePathChange);
+    onEdit(ui->edtPicQuality, &TfrmMain::edtPicQualityChange);
+    onEdit(ui->edtMarkPreText, &TfrmMain::edtMarkPreTextChange);
+    onEdit(ui->edtMarkSufText, &TfrmMain::edtMarkSufTextChange);
+    onEdit(ui->edtMarkHorPix, &TfrmMain::edtMarkHorPixChange);
+    onEdit(ui->edtMarkVerPix, &TfrmMain::edtMarkVerPixChange);
+    onEdit(ui->edtHotKeyShow, &TfrmMain::edtHotKeyShowChange);
+    onEdit(ui->edtHotKeyCapture, &TfrmMain::edtHotKeyCaptureChange);
 
-    for (UpDown* ud :
-         {udInterval, udPicQuality, udMarkHorPix, udMarkVerPix, udHotKeyShow, udHotKeyCapture}) {
+    for (UpDown* ud : {ui->udInterval, ui->udPicQuality, ui->udMarkHorPix, ui->udMarkVerPix,
+                       ui->udHotKeyShow, ui->udHotKeyCapture}) {
         ud->SetGuard([this](const std::function<void()>& f) { Guard(f); });
     }
     auto writer = [this](QLineEdit* e) {
         return [this, e](const QString& t) { SetEditText(e, t); };
     };
-    udInterval->SetWriter(writer(edtInterval));
-    udPicQuality->SetWriter(writer(edtPicQuality));
-    udMarkHorPix->SetWriter(writer(edtMarkHorPix));
-    udMarkVerPix->SetWriter(writer(edtMarkVerPix));
-    udHotKeyShow->SetWriter(writer(edtHotKeyShow));
-    udHotKeyCapture->SetWriter(writer(edtHotKeyCapture));
+    ui->udInterval->SetWriter(writer(ui->edtInterval));
+    ui->udPicQuality->SetWriter(writer(ui->edtPicQuality));
+    ui->udMarkHorPix->SetWriter(writer(ui->edtMarkHorPix));
+    ui->udMarkVerPix->SetWriter(writer(ui->edtMarkVerPix));
+    ui->udHotKeyShow->SetWriter(writer(ui->edtHotKeyShow));
+    ui->udHotKeyCapture->SetWriter(writer(ui->edtHotKeyCapture));
 
     // The digits-only filter sees every key before the edit does.
-    for (QLineEdit* e : {edtInterval, edtPicQuality, edtMarkHorPix, edtMarkVerPix, edtHotKeyShow,
-                         edtHotKeyCapture})
+    for (QLineEdit* e : {ui->edtInterval, ui->edtPicQuality, ui->edtMarkHorPix, ui->edtMarkVerPix,
+                         ui->edtHotKeyShow, ui->edtHotKeyCapture})
         e->installEventFilter(this);
 
     auto onClick = [this](QAbstractButton* b, Handler h) {
         connect(b, &QAbstractButton::clicked, this,
                 [this, h] { Guard([this, h] { (this->*h)(); }); });
     };
-    onClick(btnExit, &TfrmMain::btnExitClick);
-    onClick(btnCap, &TfrmMain::btnCapClick);
-    onClick(btnControl, &TfrmMain::btnControlClick);
-    onClick(btnBrowserFolder, &TfrmMain::btnBrowserFolderClick);
-    onClick(btnOpenRootFolder, &TfrmMain::btnOpenRootFolderClick);
-    onClick(btnOpenTodayFolder, &TfrmMain::btnOpenTodayFolderClick);
-    onClick(btnCleanTodayPic, &TfrmMain::btnCleanTodayPicClick);
-    onClick(btnMarkColor, &TfrmMain::btnMarkColorClick);
-    onClick(btnMarkFont, &TfrmMain::btnMarkFontClick);
-    onClick(chkIncludeCur, &TfrmMain::chkIncludeCurClick);
-    onClick(ckbSysAutorun, &TfrmMain::ckbSysAutorunClick);
+    onClick(ui->btnExit, &TfrmMain::btnExitClick);
+    onClick(ui->btnCap, &TfrmMain::btnCapClick);
+    onClick(ui->btnControl, &TfrmMain::btnControlClick);
+    onClick(ui->btnBrowserFolder, &TfrmMain::btnBrowserFolderClick);
+    onClick(ui->btnOpenRootFolder, &TfrmMain::btnOpenRootFolderClick);
+    onClick(ui->btnOpenTodayFolder, &TfrmMain::btnOpenTodayFolderClick);
+    onClick(ui->btnCleanTodayPic, &TfrmMain::btnCleanTodayPicClick);
+    onClick(ui->btnMarkColor, &TfrmMain::btnMarkColorClick);
+    onClick(ui->btnMarkFont, &TfrmMain::btnMarkFontClick);
+    onClick(ui->chkIncludeCur, &TfrmMain::chkIncludeCurClick);
+    onClick(ui->ckbSysAutorun, &TfrmMain::ckbSysAutorunClick);
 
     auto onPick = [this](QComboBox* c, Handler h) {
         connect(c, &QComboBox::activated, this, [this, h] { Guard([this, h] { (this->*h)(); }); });
     };
-    onPick(cbbPicType, &TfrmMain::cbbPicTypeChange);
-    onPick(cbMarkDate, &TfrmMain::cbMarkDateChange);
-    onPick(cbMarkTime, &TfrmMain::cbMarkTimeChange);
-    onPick(cbMarkPosition, &TfrmMain::cbMarkPositionChange);
+    onPick(ui->cbbPicType, &TfrmMain::cbbPicTypeChange);
+    onPick(ui->cbMarkDate, &TfrmMain::cbMarkDateChange);
+    onPick(ui->cbMarkTime, &TfrmMain::cbMarkTimeChange);
+    onPick(ui->cbMarkPosition, &TfrmMain::cbMarkPositionChange);
 
     auto onTick = [this](QTimer* t, Handler h) {
         connect(t, &QTimer::timeout, this, [this, h] { Guard([this, h] { (this->*h)(); }); });
     };
-    onTick(tmrInterval, &TfrmMain::tmrIntervalTimer);
-    onTick(tmrTime, &TfrmMain::tmrTimeTimer);
-    onTick(tmrClearMemory, &TfrmMain::tmrClearMemoryTimer);
+    onTick(ui->tmrInterval, &TfrmMain::tmrIntervalTimer);
+    onTick(ui->tmrTime, &TfrmMain::tmrTimeTimer);
+    onTick(ui->tmrClearMemory, &TfrmMain::tmrClearMemoryTimer);
     connect(m_countdown, &Countdown::ReadAheadDue, this,
             [this] { Guard([this] { PrepareNextShot(); }); });
 
-    connect(img1, &ImageLabel::clicked, this, [this] { Guard([this] { img1Click(); }); });
+    connect(ui->img1, &ImageLabel::clicked, this, [this] { Guard([this] { img1Click(); }); });
     if (m_platform.hotkeys) {
         connect(m_platform.hotkeys.get(), &HotkeyService::Pressed, this,
                 [this](int modifiers, int vk) { Guard([=] { WMHotKey(modifiers, vk); }); });
@@ -154,8 +153,6 @@ void TfrmMain::ConnectHandlers() {
 }
 
 void TfrmMain::FormCreate() {
-    FShotBitmap = std::make_unique<ShotBitmap>();
-    FJpeg = std::make_unique<JpegEncoder>();
     ReadLocaleFormats();
     if (FLocaleDateFmt != QLatin1String("yyyy-MM-dd") ||
         FLocaleTimeFmt != QLatin1String("HH:mm:ss"))
@@ -167,10 +164,10 @@ void TfrmMain::FormCreate() {
     Guard([this] { UpdateMarkLayout(); });
     m_countdown->NewRun(ShotTimeSentinel(m_formats));
     FShotTime = ShotTimeSentinel(m_formats);
-    pgc1->setCurrentWidget(tsSavePath);
+    ui->pgc1->setCurrentWidget(ui->tsSavePath);
     CentreNumeral();
-    Guard([this] { ApplyHotKey(Setting::HotKeyShow, edtHotKeyShow, edtHotKeyCapture); });
-    Guard([this] { ApplyHotKey(Setting::HotKeyCapture, edtHotKeyCapture, edtHotKeyShow); });
+    Guard([this] { ApplyHotKey(Setting::HotKeyShow, ui->edtHotKeyShow, ui->edtHotKeyCapture); });
+    Guard([this] { ApplyHotKey(Setting::HotKeyCapture, ui->edtHotKeyCapture, ui->edtHotKeyShow); });
     ShowHotKeyNote();
     NotePointerSupport();
 }
@@ -179,13 +176,7 @@ void TfrmMain::FormClose() {
     // Everything the program holds goes back, not only the key applied last.
     m_hotkeyBook->Release(SettingName(Setting::HotKeyShow));
     m_hotkeyBook->Release(SettingName(Setting::HotKeyCapture));
-    // A grab in flight still fills the picture: it stays, and nothing is
-    // written when it arrives.
-    const bool grabInFlight = !m_shotRequests.empty();
-    m_shotRequests.clear();
-    if (!grabInFlight)
-        FShotBitmap.reset();
-    FJpeg.reset();
+    m_shots->Close();
 }
 
 void TfrmMain::btnExitClick() {
@@ -196,8 +187,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
         m_countdown->Halt();
-        tmrTime->stop();
-        tmrClearMemory->stop();
+        ui->tmrTime->stop();
+        ui->tmrClearMemory->stop();
         Guard([this] { FormClose(); });
     }
     event->accept();
@@ -209,7 +200,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == sTabSheet6 && event->type() == QEvent::Show)
+    if (watched == ui->sTabSheet6 && event->type() == QEvent::Show)
         LoadPromptPicture();
     // The digits-only filter sees only keys that would type something; a
     // key is refused whole when one of its characters is.
@@ -226,8 +217,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::LoadPromptPicture() {
-    if (img1->pixmap().isNull())
-        img1->setPixmap(QPixmap(QStringLiteral(":/images/prompt.jpg")));
+    if (ui->img1->pixmap().isNull())
+        ui->img1->setPixmap(QPixmap(QStringLiteral(":/images/prompt.jpg")));
 }
 
 void TfrmMain::Guard(const std::function<void()>& f) {
@@ -235,11 +226,11 @@ void TfrmMain::Guard(const std::function<void()>& f) {
 }
 
 void TfrmMain::SetMessage(const QString& text) {
-    statusPanel1->setText(text);
+    ui->statusPanel1->setText(text);
 }
 
 QString TfrmMain::Message() const {
-    return statusPanel1->text();
+    return ui->statusPanel1->text();
 }
 
 void TfrmMain::SetEditText(QLineEdit* edit, const QString& text) {
@@ -260,22 +251,22 @@ void TfrmMain::SetChecked(QCheckBox* box, bool checked) {
         const QSignalBlocker block(box);
         box->setChecked(checked);
     }
-    if (box == chkIncludeCur)
+    if (box == ui->chkIncludeCur)
         chkIncludeCurClick();
-    else if (box == ckbSysAutorun)
+    else if (box == ui->ckbSysAutorun)
         ckbSysAutorunClick();
 }
 
 void TfrmMain::SetControlImageIndex(int index) {
     m_controlImageIndex = index;
-    btnControl->setIcon(QIcon(ilStartStop[index == 0 ? 0 : 1]));
+    ui->btnControl->setIcon(QIcon(ui->ilStartStop[index == 0 ? 0 : 1]));
 }
 
 void TfrmMain::ApplyMarkFont() {
-    lblFullMarkText->setFont(markFont.ToQFont());
-    QPalette p = lblFullMarkText->palette();
+    ui->lblFullMarkText->setFont(markFont.ToQFont());
+    QPalette p = ui->lblFullMarkText->palette();
     p.setColor(QPalette::WindowText, TColorToQColor(markFont.color));
-    lblFullMarkText->setPalette(p);
+    ui->lblFullMarkText->setPalette(p);
 }
 
 void TfrmMain::StoreString(Setting key, const QString& value) {

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "app/ShotQueue.h"
 #include "capture/DateTimeFormat.h"
-#include "capture/JpegEncoder.h"
 #include "capture/MarkFont.h"
-#include "capture/ShotBitmap.h"
 #include "capture/ShotSpec.h"
 #include "desktop/Platform.h"
 #include "settings/Conversions.h"
@@ -16,121 +15,27 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <list>
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QStatusBar;
-class QTabWidget;
-class QTimer;
 class Countdown;
 class HotkeyBook;
-class ImageLabel;
-class StatusPanel;
 class TfrmBigImg;
-class UpDown;
+struct TfrmMainUi;
 
-// The main window. It owns every piece of the program's state; the members
-// of each subsystem are defined in that subsystem's folder.
+// The main window: a view over the settings, the countdown, the hotkeys and
+// the shot queue. Its controls are private (TfrmMainUi); each carries its
+// member's name as objectName. The handlers of each subsystem are defined in
+// that subsystem's file under app/frmmain/.
 class TfrmMain final : public QWidget {
     Q_OBJECT
-    friend struct TfrmMainTestAccess;
 
 public:
     // Builds the window and runs FormCreate. `dialogs` may be null (the real
     // dialogs are used).
     explicit TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs = nullptr);
     ~TfrmMain() override;
-
-    // ---- controls (layout in app/ufrmMainLayout.cpp) ----
-    QTabWidget* pgc1 = nullptr;
-    QWidget* tsSavePath = nullptr;
-    QWidget* sTabSheet2 = nullptr;
-    QWidget* tsMark = nullptr;
-    QWidget* sTabSheet4 = nullptr;
-    QWidget* sTabSheet6 = nullptr;
-
-    // lower area
-    QLabel* sLabel3 = nullptr;
-    QLineEdit* edtInterval = nullptr;
-    UpDown* udInterval = nullptr;
-    QPushButton* btnCap = nullptr;
-    QPushButton* btnExit = nullptr;
-    QLabel* lblInterval = nullptr;
-    QPushButton* btnControl = nullptr;
-    QStatusBar* sStatusBar1 = nullptr;
-    StatusPanel* statusPanel0 = nullptr;
-    StatusPanel* statusPanel1 = nullptr;
-
-    // tab 1
-    QLabel* sLabel1 = nullptr;
-    QLineEdit* edtRootSavePath = nullptr;
-    QPushButton* btnBrowserFolder = nullptr;
-    QPushButton* btnOpenRootFolder = nullptr;
-    QPushButton* btnOpenTodayFolder = nullptr;
-    QPushButton* btnCleanTodayPic = nullptr;
-
-    // tab 2
-    QLabel* sLabel4 = nullptr;
-    QComboBox* cbbPicType = nullptr;
-    QLabel* sLabel5 = nullptr;
-    QLineEdit* edtPicQuality = nullptr;
-    UpDown* udPicQuality = nullptr;
-
-    // tab 3
-    QScrollArea* scrlbx1 = nullptr;
-    QLabel* lblFullMarkText = nullptr;
-    QLabel* lbl1 = nullptr;
-    QLineEdit* edtMarkPreText = nullptr;
-    QLabel* lbl4 = nullptr;
-    QLineEdit* edtMarkSufText = nullptr;
-    QLabel* lbl2 = nullptr;
-    QComboBox* cbMarkDate = nullptr;
-    QLabel* lbl3 = nullptr;
-    QComboBox* cbMarkTime = nullptr;
-    QLabel* sLabel9 = nullptr;
-    QLineEdit* edtMarkHorPix = nullptr;
-    UpDown* udMarkHorPix = nullptr;
-    QLabel* sLabel10 = nullptr;
-    QLineEdit* edtMarkVerPix = nullptr;
-    UpDown* udMarkVerPix = nullptr;
-    QLabel* sLabel8 = nullptr;
-    QComboBox* cbMarkPosition = nullptr;
-    QPushButton* btnMarkColor = nullptr;
-    QPushButton* btnMarkFont = nullptr;
-
-    // tab 4
-    QLabel* sLabel13 = nullptr;
-    QLabel* sLabel12 = nullptr;
-    QLineEdit* edtHotKeyShow = nullptr;
-    UpDown* udHotKeyShow = nullptr;
-    QLabel* sLabel11 = nullptr;
-    QLineEdit* edtHotKeyCapture = nullptr;
-    UpDown* udHotKeyCapture = nullptr;
-    QLabel* lblHotKeyNote = nullptr; // what the desktop keeps; hidden when nothing
-
-    // tab 5
-    QLabel* sLabel18 = nullptr;
-    ImageLabel* img1 = nullptr;
-    QGroupBox* gb2 = nullptr;
-    QCheckBox* chkIncludeCur = nullptr;
-    QCheckBox* ckbSysAutorun = nullptr;
-
-    // non-visual components
-    QTimer* tmrInterval = nullptr;
-    QTimer* tmrTime = nullptr;
-    QTimer* tmrClearMemory = nullptr;
-    int tmrClearMemoryTag = 10;
-    QPixmap ilStartStop[2];
-    MarkFont dlgFont;     // the font the font dialog opens on
-    TColor dlgColor1 = 0; // the colour the colour dialog opens on
-    MarkFont markFont;    // the watermark font: the font of lblFullMarkText
 
     TfrmBigImg* frmBigImg() const { return m_bigImg.get(); }
 
@@ -155,6 +60,27 @@ public:
     void Guard(const std::function<void()>& f);
 
     const FormatSettings& Formats() const { return m_formats; }
+
+    // ---- what the window holds, for the program's other parts ----
+    // The root folder in use: the root edit's text without its blanks.
+    const QString& RootPath() const { return FRootPath; }
+    // The stamp of the latest shot asked for (the sentinel before any).
+    const QDateTime& ShotTime() const { return FShotTime; }
+    // The watermark line last laid out or drawn, and its top-left corner.
+    const QString& MarkText() const { return FMarkText; }
+    QPoint MarkPlace() const { return {FMarkX, FMarkY}; }
+    // Lays the watermark out again for the fields as they are now.
+    void UpdateMarkLayout();
+    // The font the watermark is drawn in.
+    const MarkFont& WatermarkFont() const { return markFont; }
+    // The id of the hotkey applied last.
+    quint16 HotKeyId() const { return FHotKeyAtom; }
+    // The schedule's countdown and the shots in progress.
+    Countdown& Schedule() { return *m_countdown; }
+    ShotQueue& Shots() { return *m_shots; }
+    // A user's shot stamped `stamp` (its name and its watermark's time), as
+    // the hotkey and `--shot` take one stamped now.
+    void ShootStamped(const QDateTime& stamp);
 
 public slots:
     // ---- handlers ----
@@ -217,23 +143,19 @@ protected:
 
 private:
     // ---- private operations ----
-    // Who asked for a shot: the user (the button, a hotkey, a command) or
-    // the schedule.
-    enum class ShotOrigin { User, Schedule };
+    using ShotOrigin = ShotQueue::Origin;
     void CaptureScreen(ShotOrigin origin = ShotOrigin::User);
     // The whole description of a shot stamped FShotTime, from the fields as
     // they are now. Throws when a margin is no number.
     ShotSpec DescribeShot() const;
     // The watermark as the fields set it, margins left at 0.
     MarkSpec CurrentMark() const;
-    void StartGrab(quint64 id);
-    // Sends the user's shots that waited for an earlier one of theirs.
-    void StartQueuedGrabs();
-    void FinishShot(quint64 id, const ScreenGrabber::Result& result);
+    // A picture was written with `mark`.
+    void ShotDrawn(const DrawnMark& mark);
     // After a picture: the shot canvas and the preview follow the fields again.
     void RefreshPreview();
+    void ConnectShots();
     void NotePointerSupport();
-    void UpdateMarkLayout();
     // Places `text` on the screen by the position fields, for a screen of
     // `scale` physical pixels per window pixel.
     void LayOutMark(const QString& text, qreal scale = 1.0);
@@ -241,7 +163,8 @@ private:
     void ShowMarkPreview(const QString& text);
     bool ConfirmMsg(const QString& text);
     void LoadSettings();
-    void BuildTodayPath();
+    // Today's folder under the root, by the clock.
+    QString TodayFolder() const;
     void ReleaseShotMemory();
     bool ShotDueWithin(int seconds) const;
     void StartCountdown();
@@ -263,29 +186,12 @@ private:
     void LoadPromptPicture();
     void ConnectHandlers();
 
-    // A shot from the moment it is asked for (a tick, the button, a hotkey)
-    // until its picture is written; the screen itself may arrive later.
-    struct ShotRequest {
-        quint64 id = 0;
-        ShotSpec spec;
-        bool scheduled = false;
-        bool openFolder = false; // the manual shot opens the day's folder
-        // The canvas its grab fills; null until the grab is asked for.
-        ShotBitmap* canvas = nullptr;
-    };
-
     // ---- state ----
     quint16 FHotKeyAtom = 0;
     QString FRootPath;
-    QString FSavePath;
     qint32 FMarkX = 0;
     qint32 FMarkY = 0;
     QString FMarkText;
-    std::unique_ptr<ShotBitmap> FShotBitmap;
-    // A second canvas, for a user's shot asked while a scheduled grab fills
-    // the first; made when first needed.
-    std::unique_ptr<ShotBitmap> m_spareShot;
-    std::unique_ptr<JpegEncoder> FJpeg;
     QString FLocaleDateFmt;
     QString FLocaleTimeFmt;
     // The date-time zero, 1899-12-30 00:00:00, until start-up sets it to the
@@ -304,15 +210,12 @@ private:
     // Which hotkeys are held, and what a press means.
     std::unique_ptr<HotkeyBook> m_hotkeyBook;
     bool m_closing = false;
-    // Shots asked for and not yet written, oldest first: at most one
-    // scheduled shot, and the user's, whose grabs go one after another.
-    std::list<ShotRequest> m_shotRequests;
-    quint64 m_lastShotId = 0;
-    bool m_nextShotOpensFolder = false;
-    // Said once that pictures here cannot show the pointer.
-    bool m_pointerNoted = false;
-    // A lasting capture failure already told; empty once a shot succeeds.
-    QString m_lastingFailureTold;
-    // Expires with the window: a grab finishing after it does nothing.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    int tmrClearMemoryTag = 10;
+    MarkFont dlgFont;     // the font the font dialog opens on
+    TColor dlgColor1 = 0; // the colour the colour dialog opens on
+    MarkFont markFont;    // the watermark font: the font of lblFullMarkText
+    std::unique_ptr<TfrmMainUi> ui;
+    // Declared last: it goes first, and no grab finishing later reaches a
+    // member that went.
+    std::unique_ptr<ShotQueue> m_shots;
 };

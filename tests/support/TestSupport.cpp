@@ -2,6 +2,7 @@
 
 #include "app/ErrorGuard.h"
 #include "app/ufrmMain.h"
+#include "capture/ShotBitmap.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "settings/IniHelper.h"
@@ -122,7 +123,8 @@ bool FakeLocaleFormats::Set(const Formats& formats) {
     return true;
 }
 
-std::optional<TColor> FakeDialogs::PickColor(QWidget*, TColor) {
+std::optional<TColor> FakeDialogs::PickColor(QWidget*, TColor initial) {
+    colorsOpenedOn << initial;
     if (colors.empty())
         return std::nullopt;
     auto c = colors.front();
@@ -130,7 +132,8 @@ std::optional<TColor> FakeDialogs::PickColor(QWidget*, TColor) {
     return c;
 }
 
-std::optional<MarkFont> FakeDialogs::PickFont(QWidget*, const MarkFont&) {
+std::optional<MarkFont> FakeDialogs::PickFont(QWidget*, const MarkFont& initial) {
+    fontsOpenedOn << initial;
     if (fonts.empty())
         return std::nullopt;
     std::optional<MarkFont> f;
@@ -219,7 +222,7 @@ QRect OrdinaryStampInk(const TfrmMain& w, const QString& text, QPoint margins) {
     ShotBitmap ordinary;
     ordinary.image = QImage(margins.x() + 400, margins.y() + 200, QImage::Format_RGB32);
     ordinary.image.fill(Qt::black);
-    ordinary.font = w.markFont.ToQFont();
+    ordinary.font = w.WatermarkFont().ToQFont();
     ordinary.color = Qt::white;
     ordinary.TextOut(margins.x(), margins.y(), text);
     return InkOf(ordinary.image, [](QRgb c) { return qGray(c) > 128; });

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,15 @@
 
 class QLineEdit;
 class TfrmMain;
+
+// The window's control named `name` (its objectName); the test stops when
+// there is none of that name and type.
+template <class T> T* Control(const QObject& window, const char* name) {
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
 
 // A screen of a fixed size holding a known picture. Its grabs finish before
 // Grab returns, as X11's do, or, with `later`, when the test calls Finish(),
@@ -133,7 +143,9 @@ public:
     std::deque<std::optional<MarkFont>> fonts;
     std::deque<QString> folders;
     std::deque<bool> answers;
-    QStringList questions; // "title|text" of every question asked
+    QStringList questions;         // "title|text" of every question asked
+    QList<TColor> colorsOpenedOn;  // the colour each colour dialog opened on
+    QList<MarkFont> fontsOpenedOn; // the font each font dialog opened on
     std::optional<TColor> PickColor(QWidget*, TColor) override;
     std::optional<MarkFont> PickFont(QWidget*, const MarkFont&) override;
     QString PickFolder(QWidget*, const QString& title) override;

@@ -1,5 +1,6 @@
 // Start at log-on, the program's date and time formats, and the memory trim.
 #include "app/ufrmMain.h"
+#include "app/ufrmMainUi.h"
 
 #include "app/ClearMemoryHelper.h"
 
@@ -21,7 +22,7 @@ constexpr int kKeepShotMemorySeconds = 60;
 void TfrmMain::ApplyAutorun() {
     const QString path = QCoreApplication::applicationFilePath();
     // The setting is written before the entry is touched.
-    if (ckbSysAutorun->isChecked()) {
+    if (ui->ckbSysAutorun->isChecked()) {
         StoreString(Setting::SysAutorun, QStringLiteral("True"));
         m_platform.autorun->Write(kAutorunName, path);
     } else {
@@ -54,7 +55,7 @@ void TfrmMain::tmrClearMemoryTimer() {
         // The memory of the shot goes back too, unless the schedule shoots
         // often enough that the next shot would only take it again.
         int interval = 0;
-        const bool shootsOften = TryStrToInt(edtInterval->text(), interval) &&
+        const bool shootsOften = TryStrToInt(ui->edtInterval->text(), interval) &&
                                  interval <= kKeepShotMemorySeconds &&
                                  ShotDueWithin(kKeepShotMemorySeconds);
         if (!shootsOften)

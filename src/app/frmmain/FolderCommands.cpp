@@ -1,6 +1,7 @@
 // The root-folder commands of the first tab: pick the root, open the root or
 // today's folder, empty today's folder after a question.
 #include "app/ufrmMain.h"
+#include "app/ufrmMainUi.h"
 
 #include "common/DeleteTree.h"
 
@@ -30,7 +31,7 @@ void TfrmMain::btnBrowserFolderClick() {
         return;
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
-    SetEditText(edtRootSavePath, path);
+    SetEditText(ui->edtRootSavePath, path);
     // Written even when the edit already showed it.
     StoreString(Setting::RootSavePath, path);
 }
@@ -45,25 +46,25 @@ void TfrmMain::btnOpenRootFolderClick() {
 }
 
 void TfrmMain::btnOpenTodayFolderClick() {
-    BuildTodayPath();
-    if (!directoryExists(FSavePath)) {
+    const QString today = TodayFolder();
+    if (!directoryExists(today)) {
         SetMessage(QStringLiteral("今天目录不存在！"));
         return;
     }
     if (m_platform.shell)
-        m_platform.shell->Open(FSavePath);
+        m_platform.shell->Open(today);
 }
 
 void TfrmMain::btnCleanTodayPicClick() {
     // Lines are separated by a single CR, as the message box expects.
     if (!ConfirmMsg(QStringLiteral("清空后不能恢复，是否继续清空？\r\r【是】清空\r【否】取消")))
         return;
-    BuildTodayPath();
-    if (!directoryExists(FSavePath)) {
+    const QString today = TodayFolder();
+    if (!directoryExists(today)) {
         SetMessage(QStringLiteral("目录不存在！"));
         return;
     }
-    const QStringList left = DeleteTree().Run(FSavePath);
+    const QStringList left = DeleteTree().Run(today);
     // Whatever could not go is said plainly, not covered by a success message.
     SetMessage(left.isEmpty() ? QStringLiteral("清空今天截图成功！")
                               : QStringLiteral("部分截图未能删除！"));

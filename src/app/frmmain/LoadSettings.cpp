@@ -1,6 +1,7 @@
 // Loading every setting into its control, and the writers of the settings
 // that have no other home.
 #include "app/ufrmMain.h"
+#include "app/ufrmMainUi.h"
 
 #include "app/Countdown.h"
 #include "settings/Settings.h"
@@ -25,36 +26,36 @@ void selectIndex(QComboBox* list, int index) {
 } // namespace
 
 void TfrmMain::LoadSettings() {
-    SetEditText(edtRootSavePath, ReadSetting(Setting::RootSavePath));
+    SetEditText(ui->edtRootSavePath, ReadSetting(Setting::RootSavePath));
 
     const bool autoCapture = ReadTruthSetting(Setting::AutoCapture);
 
     const QString interval = ReadSetting(Setting::Interval);
-    SetEditText(edtInterval, interval);
+    SetEditText(ui->edtInterval, interval);
     RestartCountdown(interval);
-    lblInterval->adjustSize();
-    udInterval->SetPosition(StrToInt(interval));
+    ui->lblInterval->adjustSize();
+    ui->udInterval->SetPosition(StrToInt(interval));
 
     if (autoCapture) {
         SetControlImageIndex(1);
-        btnControl->setToolTip(QStringLiteral("点击【停止】自动截屏！"));
+        ui->btnControl->setToolTip(QStringLiteral("点击【停止】自动截屏！"));
         StartCountdown();
     } else {
         SetControlImageIndex(0);
-        btnControl->setToolTip(QStringLiteral("点击【开启】自动截屏！"));
+        ui->btnControl->setToolTip(QStringLiteral("点击【开启】自动截屏！"));
         m_countdown->Halt();
     }
 
     const int picType = ReadIntegerSetting(Setting::PicType);
     const QString quality = ReadSetting(Setting::PicQuality);
-    selectIndex(cbbPicType, picType);
-    SetEditText(edtPicQuality, quality);
-    udPicQuality->SetPosition(StrToInt(edtPicQuality->text()));
+    selectIndex(ui->cbbPicType, picType);
+    SetEditText(ui->edtPicQuality, quality);
+    ui->udPicQuality->SetPosition(StrToInt(ui->edtPicQuality->text()));
 
-    SetEditText(edtMarkPreText, ReadSetting(Setting::MarkPreText));
-    selectIndex(cbMarkDate, ReadIntegerSetting(Setting::MarkDate));
-    selectIndex(cbMarkTime, ReadIntegerSetting(Setting::MarkTime));
-    SetEditText(edtMarkSufText, ReadSetting(Setting::MarkSufText));
+    SetEditText(ui->edtMarkPreText, ReadSetting(Setting::MarkPreText));
+    selectIndex(ui->cbMarkDate, ReadIntegerSetting(Setting::MarkDate));
+    selectIndex(ui->cbMarkTime, ReadIntegerSetting(Setting::MarkTime));
+    SetEditText(ui->edtMarkSufText, ReadSetting(Setting::MarkSufText));
 
     const QString name = ReadSetting(Setting::MarkName);
     markFont.name = name;
@@ -78,27 +79,27 @@ void TfrmMain::LoadSettings() {
     dlgFont.color = StringToColor(colour);
     dlgColor1 = StringToColor(colour);
 
-    selectIndex(cbMarkPosition, ReadIntegerSetting(Setting::MarkPosition));
+    selectIndex(ui->cbMarkPosition, ReadIntegerSetting(Setting::MarkPosition));
 
-    SetEditText(edtMarkHorPix, ReadSetting(Setting::MarkHorPix));
-    udMarkHorPix->SetPosition(StrToInt(edtMarkHorPix->text()));
-    SetEditText(edtMarkVerPix, ReadSetting(Setting::MarkVerPix));
-    udMarkVerPix->SetPosition(StrToInt(edtMarkVerPix->text()));
+    SetEditText(ui->edtMarkHorPix, ReadSetting(Setting::MarkHorPix));
+    ui->udMarkHorPix->SetPosition(StrToInt(ui->edtMarkHorPix->text()));
+    SetEditText(ui->edtMarkVerPix, ReadSetting(Setting::MarkVerPix));
+    ui->udMarkVerPix->SetPosition(StrToInt(ui->edtMarkVerPix->text()));
 
     const QString show = ReadSetting(Setting::HotKeyShow);
     const QString capture = ReadSetting(Setting::HotKeyCapture);
-    SetEditText(edtHotKeyShow, show);
-    SetEditText(edtHotKeyCapture, capture);
-    udHotKeyShow->SetPosition(StrToInt(show));
-    udHotKeyCapture->SetPosition(StrToInt(capture));
+    SetEditText(ui->edtHotKeyShow, show);
+    SetEditText(ui->edtHotKeyCapture, capture);
+    ui->udHotKeyShow->SetPosition(StrToInt(show));
+    ui->udHotKeyCapture->SetPosition(StrToInt(capture));
 
-    SetChecked(ckbSysAutorun, ReadTruthSetting(Setting::SysAutorun));
-    SetChecked(chkIncludeCur, ReadTruthSetting(Setting::IncludeCur));
+    SetChecked(ui->ckbSysAutorun, ReadTruthSetting(Setting::SysAutorun));
+    SetChecked(ui->chkIncludeCur, ReadTruthSetting(Setting::IncludeCur));
 }
 
 void TfrmMain::edtRootSavePathChange() {
     // Blanks and control characters go at both ends.
-    const QString text = edtRootSavePath->text();
+    const QString text = ui->edtRootSavePath->text();
     int begin = 0;
     int end = int(text.size());
     auto trimmable = [](QChar c) { return c.unicode() <= 0x20; };
@@ -111,14 +112,14 @@ void TfrmMain::edtRootSavePathChange() {
 }
 
 void TfrmMain::cbbPicTypeChange() {
-    StoreInteger(Setting::PicType, cbbPicType->currentIndex());
+    StoreInteger(Setting::PicType, ui->cbbPicType->currentIndex());
 }
 
 void TfrmMain::edtPicQualityChange() {
-    StoreString(Setting::PicQuality, edtPicQuality->text());
+    StoreString(Setting::PicQuality, ui->edtPicQuality->text());
 }
 
 void TfrmMain::chkIncludeCurClick() {
     StoreString(Setting::IncludeCur,
-                chkIncludeCur->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+                ui->chkIncludeCur->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
 }

@@ -13,7 +13,11 @@ void TfrmMain::ActivateCommand() {
 }
 
 void TfrmMain::ShotCommand() {
-    FShotTime = Clock::Now();
+    ShootStamped(Clock::Now());
+}
+
+void TfrmMain::ShootStamped(const QDateTime& stamp) {
+    FShotTime = stamp;
     CaptureScreen();
 }
 

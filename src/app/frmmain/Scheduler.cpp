@@ -1,6 +1,7 @@
 // The capture countdown: start and stop, the interval, one tick. The count
 // and the chain of stamps are the countdown's; these show them.
 #include "app/ufrmMain.h"
+#include "app/ufrmMainUi.h"
 
 #include "app/Countdown.h"
 #include "ui/NumeralPainter.h"
@@ -12,19 +13,19 @@
 #include <QTimer>
 
 void TfrmMain::tmrIntervalTimer() {
-    m_countdown->Tick(edtInterval->text(), [this](const QDateTime& stamp) {
+    m_countdown->Tick(ui->edtInterval->text(), [this](const QDateTime& stamp) {
         FShotTime = stamp;
         CaptureScreen(ShotOrigin::Schedule);
     });
     // Once a second: only the digits that change are repainted.
-    NumeralPainter::SetText(lblInterval, m_countdown->Shown());
+    NumeralPainter::SetText(ui->lblInterval, m_countdown->Shown());
     CentreNumeral();
 }
 
 void TfrmMain::PrepareNextShot() {
     // Only ahead of the tick's own grab, never ahead of one still queued.
-    if (m_shotRequests.empty())
-        m_platform.grabber->Prepare(chkIncludeCur->isChecked());
+    if (m_shots->Idle())
+        m_platform.grabber->Prepare(ui->chkIncludeCur->isChecked());
 }
 
 void TfrmMain::StartCountdown() {
@@ -32,40 +33,40 @@ void TfrmMain::StartCountdown() {
     // The clock and the trim start their seconds over with the countdown:
     // the three then tick in one wake-up and one repaint a second, instead
     // of up to three.
-    tmrTime->start();
-    tmrClearMemory->start();
+    ui->tmrTime->start();
+    ui->tmrClearMemory->start();
 }
 
 void TfrmMain::RestartCountdown(const QString& intervalText) {
     m_countdown->Restart(intervalText);
-    lblInterval->setText(m_countdown->Shown());
+    ui->lblInterval->setText(m_countdown->Shown());
 }
 
 void TfrmMain::btnControlClick() {
     if (ControlImageIndex() == 0) {
         SetControlImageIndex(1);
-        RestartCountdown(edtInterval->text());
+        RestartCountdown(ui->edtInterval->text());
         StartCountdown();
         // The clock has been ticking: its text is brought up to date at
         // once, so that the restart never leaves a second out.
         tmrTimeTimer();
         StoreString(Setting::AutoCapture, QStringLiteral("True"));
-        btnControl->setToolTip(QStringLiteral("点击【停止】自动截屏！"));
+        ui->btnControl->setToolTip(QStringLiteral("点击【停止】自动截屏！"));
     } else {
         m_countdown->NewRun(ShotTimeSentinel(m_formats));
         FShotTime = ShotTimeSentinel(m_formats);
         SetControlImageIndex(0);
-        RestartCountdown(edtInterval->text());
+        RestartCountdown(ui->edtInterval->text());
         m_countdown->Halt();
         StoreString(Setting::AutoCapture, QStringLiteral("False"));
-        btnControl->setToolTip(QStringLiteral("点击【开启】自动截屏！"));
+        ui->btnControl->setToolTip(QStringLiteral("点击【开启】自动截屏！"));
         CentreNumeral();
     }
 }
 
 void TfrmMain::edtIntervalChange() {
-    StoreString(Setting::Interval, edtInterval->text().trimmed());
-    RestartCountdown(edtInterval->text());
+    StoreString(Setting::Interval, ui->edtInterval->text().trimmed());
+    RestartCountdown(ui->edtInterval->text());
     CentreNumeral();
 }
 

@@ -1,5 +1,6 @@
 // The picture on the fifth tab opens at full size in the viewer.
 #include "app/ufrmMain.h"
+#include "app/ufrmMainUi.h"
 
 #include "ui/ImageLabel.h"
 #include "ui/ufrmBigImg.h"
@@ -8,5 +9,5 @@ void TfrmMain::img1Click() {
     // The viewer gets its own copy of the picture itself, not of the
     // stretched view.
     LoadPromptPicture();
-    m_bigImg->ShowPicture(img1->pixmap());
+    m_bigImg->ShowPicture(ui->img1->pixmap());
 }

@@ -1,7 +1,9 @@
 // The watermark line: its text, font and place on the shot, and the preview.
 #include "app/ufrmMain.h"
+#include "app/ufrmMainUi.h"
 
 #include "capture/MarkLayout.h"
+#include "capture/ShotBitmap.h"
 #include "common/Clock.h"
 #include "settings/Conversions.h"
 #include "ui/DialogProvider.h"
@@ -18,87 +20,87 @@ void TfrmMain::UpdateMarkLayout() {
 
 MarkSpec TfrmMain::CurrentMark() const {
     MarkSpec mark;
-    mark.prefix = edtMarkPreText->text();
-    mark.suffix = edtMarkSufText->text();
-    if (cbMarkDate->currentIndex() != 0)
-        mark.datePattern = cbMarkDate->currentText();
-    if (cbMarkTime->currentIndex() != 0)
-        mark.timePattern = cbMarkTime->currentText();
+    mark.prefix = ui->edtMarkPreText->text();
+    mark.suffix = ui->edtMarkSufText->text();
+    if (ui->cbMarkDate->currentIndex() != 0)
+        mark.datePattern = ui->cbMarkDate->currentText();
+    if (ui->cbMarkTime->currentIndex() != 0)
+        mark.timePattern = ui->cbMarkTime->currentText();
     mark.formats = m_formats;
     mark.font = markFont;
-    mark.anchor = cbMarkPosition->currentText();
+    mark.anchor = ui->cbMarkPosition->currentText();
     return mark;
 }
 
 void TfrmMain::LayOutMark(const QString& text, qreal scale) {
     // The shot's canvas takes the watermark font, at the density of the
     // screen photographed, and draws glyphs only.
-    FShotBitmap->font = markFont.ToQFont(scale);
-    FShotBitmap->color = TColorToQColor(markFont.color);
+    m_shots->Canvas().font = markFont.ToQFont(scale);
+    m_shots->Canvas().color = TColorToQColor(markFont.color);
     FMarkText = text;
     ShowMarkPreview(FMarkText);
-    const QSize extent = FShotBitmap->TextExtent(FMarkText);
+    const QSize extent = m_shots->Canvas().TextExtent(FMarkText);
 
     const QSize screen = m_platform.grabber->PrimaryRect().size();
-    const QPoint anchor = AnchorPoint(cbMarkPosition->currentText(), screen, extent);
+    const QPoint anchor = AnchorPoint(ui->cbMarkPosition->currentText(), screen, extent);
     FMarkX = anchor.x();
     FMarkY = anchor.y();
     // The margins are the window's pixels, as far on the shot as they look
     // in the window on that screen.
-    FMarkX += ScaleMargin(StrToInt(edtMarkHorPix->text()), scale);
-    FMarkY += ScaleMargin(StrToInt(edtMarkVerPix->text()), scale);
+    FMarkX += ScaleMargin(StrToInt(ui->edtMarkHorPix->text()), scale);
+    FMarkY += ScaleMargin(StrToInt(ui->edtMarkVerPix->text()), scale);
 }
 
 void TfrmMain::RefreshPreview() {
     // A picture drawn in the font of its request leaves the canvas in it;
     // the fields may have changed meanwhile, and the preview shows them.
-    FShotBitmap->font = markFont.ToQFont();
-    FShotBitmap->color = TColorToQColor(markFont.color);
+    m_shots->Canvas().font = markFont.ToQFont();
+    m_shots->Canvas().color = TColorToQColor(markFont.color);
     const QString now = CurrentMark().Text(FShotTime, Clock::Now());
-    if (now != lblFullMarkText->text())
+    if (now != ui->lblFullMarkText->text())
         ShowMarkPreview(now);
 }
 
 void TfrmMain::ShowMarkPreview(const QString& text) {
     // In the window's pixels: the label draws the watermark font unscaled.
-    lblFullMarkText->setText(text);
+    ui->lblFullMarkText->setText(text);
     const QSize extent = TextExtentOf(markFont.ToQFont(), text);
     // The preview scrolls sideways along a text wider than its box.
-    lblFullMarkText->resize(extent.width() + 1, extent.height());
+    ui->lblFullMarkText->resize(extent.width() + 1, extent.height());
 }
 
 void TfrmMain::edtMarkPreTextChange() {
-    StoreString(Setting::MarkPreText, edtMarkPreText->text());
+    StoreString(Setting::MarkPreText, ui->edtMarkPreText->text());
     UpdateMarkLayout();
 }
 
 void TfrmMain::edtMarkSufTextChange() {
-    StoreString(Setting::MarkSufText, edtMarkSufText->text());
+    StoreString(Setting::MarkSufText, ui->edtMarkSufText->text());
     UpdateMarkLayout();
 }
 
 void TfrmMain::cbMarkDateChange() {
-    StoreInteger(Setting::MarkDate, cbMarkDate->currentIndex());
+    StoreInteger(Setting::MarkDate, ui->cbMarkDate->currentIndex());
     UpdateMarkLayout();
 }
 
 void TfrmMain::cbMarkTimeChange() {
-    StoreInteger(Setting::MarkTime, cbMarkTime->currentIndex());
+    StoreInteger(Setting::MarkTime, ui->cbMarkTime->currentIndex());
     UpdateMarkLayout();
 }
 
 void TfrmMain::cbMarkPositionChange() {
-    StoreInteger(Setting::MarkPosition, cbMarkPosition->currentIndex());
+    StoreInteger(Setting::MarkPosition, ui->cbMarkPosition->currentIndex());
     UpdateMarkLayout();
 }
 
 void TfrmMain::edtMarkHorPixChange() {
-    StoreString(Setting::MarkHorPix, edtMarkHorPix->text());
+    StoreString(Setting::MarkHorPix, ui->edtMarkHorPix->text());
     UpdateMarkLayout();
 }
 
 void TfrmMain::edtMarkVerPixChange() {
-    StoreString(Setting::MarkVerPix, edtMarkVerPix->text());
+    StoreString(Setting::MarkVerPix, ui->edtMarkVerPix->text());
     UpdateMarkLayout();
 }
 
