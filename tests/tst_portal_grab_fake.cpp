@@ -99,6 +99,7 @@ private slots:
     void lateAnswerAfterTimeoutOnlyCleansUp();
     void askedOnceWhileUnanswered();
     void openRequestClosedWhenGrabberGoes();
+    void questionPastThePortalsPatience();
 
 private:
     QString Picture(const QString& path, QColor colour);
@@ -293,6 +294,43 @@ void TestPortalGrabFake::openRequestClosedWhenGrabberGoes() {
     // The question it may have raised goes with it. (The portal answers on
     // this very thread, so it hears the close once the test waits.)
     QTRY_COMPARE(m_portal->closed, 1);
+}
+
+void TestPortalGrabFake::questionPastThePortalsPatience() {
+    // The portal stops waiting for its question before the grab gives up:
+    // its request will never be answered.
+    PortalScreenshotGrabber grabber(QDBusConnection::sessionBus(), std::chrono::milliseconds(600),
+                                    std::chrono::milliseconds(400));
+    QImage picture;
+    GrabWait wait;
+    grabber.Grab(picture, false, wait.Recorder(1));
+    QVERIFY(WaitForCalls(1));
+    QVERIFY(wait.WaitFor(1));
+    QVERIFY2(wait.results[0].error.contains(QStringLiteral("Allow")),
+             qPrintable(wait.results[0].error));
+    QVERIFY(wait.results[0].lasting);
+    QTRY_COMPARE(m_portal->closed, 1);
+
+    // A scheduled grab asks no new question: it fails at once, quietly.
+    grabber.Grab(picture, false, wait.Recorder(2));
+    QCOMPARE(wait.results.size(), std::size_t(2));
+    QCOMPARE(wait.results[1].error, wait.results[0].error);
+    QVERIFY(wait.results[1].lasting);
+    QTest::qWait(100);
+    QCOMPARE(m_portal->calls.size(), std::size_t(1));
+
+    // The user asks: the question comes again, and the answer serves them.
+    grabber.UserAsks();
+    grabber.Grab(picture, false, wait.Recorder(3));
+    QVERIFY(WaitForCalls(2));
+    const QString file = Picture(m_home.filePath(QStringLiteral("Screenshot.png")), Qt::magenta);
+    m_portal->Respond(1, 0, Uri(file));
+    QVERIFY(wait.WaitFor(3));
+    QVERIFY2(wait.results[2].error.isEmpty(), qPrintable(wait.results[2].error));
+    QCOMPARE(picture.pixelColor(5, 5), QColor(Qt::magenta));
+    // From then on the schedule asks the portal as before.
+    grabber.Grab(picture, false, wait.Recorder(4));
+    QVERIFY(WaitForCalls(3));
 }
 
 QTEST_MAIN(TestPortalGrabFake)

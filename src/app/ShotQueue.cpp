@@ -113,6 +113,8 @@ void ShotQueue::StartGrab(quint64 id) {
     // The grabber fills the canvas's picture; while the screen keeps its
     // size it wraps the same memory every time, and nothing else holds a
     // reference to it, so drawing on it later never copies it.
+    if (it->origin == Origin::User)
+        m_grabber->UserAsks();
     m_grabber->Grab(it->canvas->image, it->spec.includePointer,
                     [this, call, alive, id](const ScreenGrabber::Result& result) {
                         if (call->abandoned)

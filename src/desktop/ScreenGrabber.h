@@ -52,6 +52,10 @@ public:
     // While the screen keeps its size a fast path reuses the memory behind
     // `target` and allocates nothing.
     virtual void Grab(QImage& target, bool includePointer, Done done) = 0;
+    // The next Grab is a user's (the button, a hotkey, a command): someone is
+    // there to answer the desktop. A way that stopped asking the desktop by
+    // itself, after a question nobody answered, asks again for it.
+    virtual void UserAsks() {}
     // How long before a scheduled grab Prepare is best called, in
     // milliseconds; 0 when this way gains nothing from it.
     virtual int PrepareLeadMs() { return 0; }

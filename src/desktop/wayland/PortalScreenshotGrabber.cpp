@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -36,8 +37,10 @@ QString ReadPicture(const QString& path, QImage& target) {
 } // namespace
 
 PortalScreenshotGrabber::PortalScreenshotGrabber(QDBusConnection bus,
-                                                 std::chrono::milliseconds timeout, QObject* parent)
-    : QObject(parent), m_bus(std::move(bus)), m_timeout(timeout) {
+                                                 std::chrono::milliseconds timeout,
+                                                 std::chrono::milliseconds portalGivesUp,
+                                                 QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)), m_timeout(timeout), m_portalGivesUp(portalGivesUp) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &PortalScreenshotGrabber::OnTimeout);
 }
@@ -58,9 +61,20 @@ QRect PortalScreenshotGrabber::PrimaryRect() {
 }
 
 void PortalScreenshotGrabber::Grab(QImage& target, bool /*includePointer*/, Done done) {
+    const bool userAsks = std::exchange(m_userAsks, false);
     Waiting waiting;
     waiting.target = &target;
     waiting.done = std::move(done);
+    if (m_current && m_sent.elapsed() >= m_portalGivesUp.count())
+        GiveUpQuestion();
+    if (m_questionDropped) {
+        if (!userAsks) {
+            Fail(std::move(waiting), m_awaiting);
+            return;
+        }
+        // The user is there to answer a new question.
+        m_questionDropped = false;
+    }
     waiting.deadline = std::chrono::steady_clock::now() + m_timeout;
     // A request unanswered for longer than an answer normally takes waits
     // for the user (GNOME's question) or hangs; asking again would pose the
@@ -109,6 +123,11 @@ void PortalScreenshotGrabber::ArmTimer() {
 }
 
 void PortalScreenshotGrabber::OnTimeout() {
+    if (m_current && m_sent.elapsed() >= m_portalGivesUp.count()) {
+        GiveUpQuestion();
+        ArmTimer();
+        return;
+    }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count();
     // Deadlines come in the order the grabs were asked for.
     while (!m_waiting.empty() && m_waiting.front().deadline <= std::chrono::steady_clock::now()) {
@@ -128,6 +147,25 @@ void PortalScreenshotGrabber::OnTimeout() {
         Fail(std::move(waiting), message);
     }
     ArmTimer();
+}
+
+void PortalScreenshotGrabber::GiveUpQuestion() {
+    const auto seconds = m_sent.elapsed() / 1000;
+    m_current->Close();
+    m_current->deleteLater();
+    m_current = nullptr;
+    m_questionDropped = true;
+    m_hintGiven = true;
+    m_awaiting = Failed(
+        QStringLiteral("%1 秒内没有回应。桌面可能在询问是否允许本程序截屏 (GNOME: \"Allow "
+                       "Applications to Take Screenshots?\")，但没有得到回答，桌面已不再等待。"
+                       "定时截屏不会再次询问；请点击“截屏”或按截屏热键，在再次出现的询问中选择允许 "
+                       "(Allow)。")
+            .arg(seconds));
+    std::deque<Waiting> waiting = std::move(m_waiting);
+    m_waiting.clear();
+    for (Waiting& w : waiting)
+        Fail(std::move(w), m_awaiting);
 }
 
 void PortalScreenshotGrabber::Answered(PortalRequest* request,
@@ -203,7 +241,7 @@ void PortalScreenshotGrabber::FinishServed(const QString& error, QImage picture)
         if (waiting.done)
             waiting.done(result);
     }
-    if (!m_current && !m_waiting.empty())
+    if (!m_current && !m_waiting.empty() && !m_questionDropped)
         Send();
     ArmTimer();
 }

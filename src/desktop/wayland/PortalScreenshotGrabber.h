@@ -21,21 +21,31 @@
 // grabs asked meanwhile wait for its answer, each for `timeout` at most, and
 // share its picture. The first grab that gives up says what to answer;
 // until a shot works again, later failures repeat those words, marked as
-// lasting, so they are told once. The portal draws no pointer. A request
-// still open when the grabber goes is closed: no one waits for its answer.
+// lasting, so they are told once. The portal waits for its question only
+// so long (xdg-desktop-portal: 25 s, D-Bus's default call timeout) and then
+// never answers the request, even when the user answers the question still
+// on the screen. A request that old is closed; from then on a scheduled
+// grab fails at once with words that say so, and only a grab the user asks
+// for poses the question again, so that no new question turns up every
+// half minute while nobody is there. The portal draws no pointer. A
+// request still open when the grabber goes is closed: no one waits for its
+// answer.
 class PortalScreenshotGrabber final : public QObject, public ScreenGrabber {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+    static constexpr std::chrono::milliseconds kPortalGivesUp{25000};
 
     explicit PortalScreenshotGrabber(QDBusConnection bus = QDBusConnection::sessionBus(),
                                      std::chrono::milliseconds timeout = kDefaultTimeout,
+                                     std::chrono::milliseconds portalGivesUp = kPortalGivesUp,
                                      QObject* parent = nullptr);
     ~PortalScreenshotGrabber() override;
 
     QRect PrimaryRect() override;
     bool CanIncludePointer() const override { return false; }
     void Grab(QImage& target, bool includePointer, Done done) override;
+    void UserAsks() override { m_userAsks = true; }
     void ReleaseMemory(QImage& target) override;
 
 private:
@@ -55,9 +65,13 @@ private:
     // empty, with `picture`; then sends the next request if anyone waits.
     void FinishServed(const QString& error, QImage picture);
     void Fail(Waiting waiting, const QString& error);
+    // The request in flight is past the portal's patience: closed, and every
+    // grab waiting fails with what the user can do.
+    void GiveUpQuestion();
 
     QDBusConnection m_bus;
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_portalGivesUp;
     QTimer m_timer;
     std::deque<Waiting> m_waiting;
     PortalRequest* m_current = nullptr;
@@ -65,5 +79,8 @@ private:
     bool m_hintGiven = false;
     // The failure told with the hint, while the user's answer is awaited.
     QString m_awaiting;
+    // The question went unanswered: only a user's grab asks again.
+    bool m_questionDropped = false;
+    bool m_userAsks = false;
     QSize m_lastSize;
 };
