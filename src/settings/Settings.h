@@ -50,7 +50,8 @@ enum class FirstStart { Writes, LeavesAbsent };
     KEY(SysAutorun,    ExactTruth,  "True",                Writes)       \
     KEY(IncludeCur,    ExactTruth,  "True",                Writes)       \
     KEY(HotKeyShow,    IntegerText, "3",                   Writes)       \
-    KEY(HotKeyCapture, IntegerText, "4",                   Writes)
+    KEY(HotKeyCapture, IntegerText, "4",                   Writes)       \
+    KEY(CaptureScreens, Integer,    "0",                   LeavesAbsent)
 // clang-format on
 
 enum class Setting {
