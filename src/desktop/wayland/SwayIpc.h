@@ -5,8 +5,8 @@
 // What sway tells a program over its IPC socket ($SWAYSOCK). A Wayland
 // client never learns where the pointer is on the desktop; sway's focused
 // output is the nearest it tells: the output the pointer last moved onto
-// (focus follows the mouse, sway's default) or where the keyboard focus was
-// moved since.
+// (while focus follows the mouse, sway's default) or where the keyboard
+// focus was moved since.
 namespace SwayIpc {
 
 // Whether this session has sway's socket at all.
