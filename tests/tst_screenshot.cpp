@@ -153,6 +153,7 @@ private slots:
     void throwingGrabberBlocksNoLaterShot();
     void pointerNotPossibleSaidOnce();
     void lastingFailureToldOnce();
+    void screensChosenTravelWithTheShot();
 };
 
 void TestScreenshot::nameFolderAndContent_data() {
@@ -796,6 +797,30 @@ void TestScreenshot::lastingFailureToldOnce() {
     tick();
     QCOMPARE(fx.errors.size(), 5);
     QCOMPARE(filesIn(fx.Dir() + QStringLiteral("/2015-12-22")).size(), 1);
+}
+
+// The choice of screens is part of a shot's description: a shot queued
+// behind another grabs what was chosen when it was asked for.
+void TestScreenshot::screensChosenTravelWithTheShot() {
+    WindowFixture fx;
+    auto w = window(fx, fx.Dir(), {QStringLiteral("CaptureScreens=1")});
+    FakeGrabber& grabber = *fx.fakes.grabber;
+    grabber.later = true;
+    shoot(*w, fx.now);
+    shoot(*w, fx.now.addSecs(1));
+    QCOMPARE(grabber.InFlight(), 1);
+    auto* list = Control<QComboBox>(*w, "cbbCaptureScreens");
+    list->setCurrentIndex(int(ScreenChoice::UnderPointer));
+    w->cbbCaptureScreensChange();
+    grabber.Finish();
+    QCOMPARE(grabber.InFlight(), 1);
+    grabber.Finish();
+    grabber.later = false;
+    shoot(*w, fx.now.addSecs(2));
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    QCOMPARE(grabber.screenChoices, (QList<ScreenChoice>{ScreenChoice::All, ScreenChoice::All,
+                                                         ScreenChoice::UnderPointer}));
+    QCOMPARE(grabber.grabs, 3);
 }
 
 QTEST_MAIN(TestScreenshot)

@@ -24,6 +24,8 @@ private slots:
     void defaultsReadAsTheirKind();
     void readsByKind_data();
     void readsByKind();
+    void screenChoiceReadTolerantly_data();
+    void screenChoiceReadTolerantly();
 
 private:
     QTemporaryDir m_dir;
@@ -135,6 +137,36 @@ void TestSettings::readsByKind() {
         got = e.message();
     }
     QCOMPARE(got, read);
+}
+
+void TestSettings::screenChoiceReadTolerantly_data() {
+    QTest::addColumn<QString>("stored"); // a null text: the key is absent
+    QTest::addColumn<ScreenChoice>("read");
+    QTest::addColumn<bool>("told"); // the value was wrong, and that is said
+
+    QTest::newRow("absent") << QString() << ScreenChoice::Primary << false;
+    QTest::newRow("0") << "0" << ScreenChoice::Primary << false;
+    QTest::newRow("1") << "1" << ScreenChoice::All << false;
+    QTest::newRow("2") << "2" << ScreenChoice::UnderPointer << false;
+    QTest::newRow("0x2, as other numbers") << "0x2" << ScreenChoice::UnderPointer << false;
+    QTest::newRow("3") << "3" << ScreenChoice::Primary << true;
+    QTest::newRow("-1") << "-1" << ScreenChoice::Primary << true;
+    QTest::newRow("abc") << "abc" << ScreenChoice::Primary << true;
+    QTest::newRow("empty") << "" << ScreenChoice::Primary << true;
+}
+
+void TestSettings::screenChoiceReadTolerantly() {
+    QFETCH(QString, stored);
+    QFETCH(ScreenChoice, read);
+    QFETCH(bool, told);
+    if (!stored.isNull())
+        QVERIFY(WriteAll(ConfigFilePath(), Crlf({QStringLiteral("[Main]"),
+                                                 QStringLiteral("CaptureScreens=") + stored})));
+    QString problem = QStringLiteral("left over");
+    QCOMPARE(ReadScreenChoice(&problem), read);
+    QCOMPARE(!problem.isEmpty(), told);
+    if (told)
+        QVERIFY2(problem.contains(QStringLiteral("CaptureScreens")), qPrintable(problem));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -44,6 +46,7 @@ private slots:
     void refusedWithoutDesktopEntry();
     void grabThroughDesktopEntry_data();
     void grabThroughDesktopEntry();
+    void screensOfTwoOutputs();
 
 private:
     QString EntryPath() const;
@@ -141,6 +144,58 @@ void TestWaylandKWinScreenshot::grabThroughDesktopEntry() {
     QVERIFY(wait.WaitFor(3));
     QVERIFY(wait.results.back().error.isEmpty());
     QCOMPARE(PatternWindow::Mismatches(picture), 0);
+}
+
+// With a second output (SNAPVANE_WAYLAND_OUTPUTS=2), moved away from the
+// first to leave a gap: the workspace, the primary and the active screen
+// against the portal's picture of the whole desktop.
+void TestWaylandKWinScreenshot::screensOfTwoOutputs() {
+    if (QGuiApplication::screens().size() != 2)
+        QSKIP("needs KDE with two outputs: SNAPVANE_WAYLAND_OUTPUTS=2");
+    const QRect second(2000, 100, 1920, 1080);
+    QProcess doctor;
+    doctor.start(
+        QStringLiteral("kscreen-doctor"),
+        {QStringLiteral("output.Virtual-1.position.%1,%2").arg(second.x()).arg(second.y())});
+    QVERIFY(doctor.waitForFinished(30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return QGuiApplication::screens().constLast()->geometry() == second; }, 20000));
+
+    WriteEntry(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    KWinScreenShot2Grabber grabber;
+    QVERIFY(QTest::qWaitFor([&] { return Probe(grabber) == Availability::Works; }, 20000));
+
+    // The portal photographs the workspace, with the pointer.
+    PortalScreenshotGrabber portal;
+    QImage reference;
+    GrabWait portalWait;
+    portal.GrabScreens(reference, ScreenChoice::All, false, portalWait.Recorder());
+    QVERIFY(portalWait.WaitFor(1));
+    QVERIFY2(portalWait.results[0].error.isEmpty(), qPrintable(portalWait.results[0].error));
+    const QRect first(0, 0, 1920, 1080);
+    QCOMPARE(reference.size(), (first | second).size());
+
+    QImage all;
+    QImage primary;
+    QImage active;
+    GrabWait wait;
+    grabber.GrabScreens(all, ScreenChoice::All, true, wait.Recorder(1));
+    grabber.GrabScreens(primary, ScreenChoice::Primary, true, wait.Recorder(2));
+    grabber.GrabScreens(active, ScreenChoice::UnderPointer, true, wait.Recorder(3));
+    QVERIFY(wait.WaitFor(3));
+    for (const ScreenGrabber::Result& r : wait.results)
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QCOMPARE(wait.results[0].scale, 1.0);
+
+    QCOMPARE(PatternWindow::Difference(reference, all), QString());
+    QCOMPARE(all.pixel(1950, 50) & 0xFFFFFF, 0u);  // between the outputs
+    QCOMPARE(all.pixel(100, 1150) & 0xFFFFFF, 0u); // below the first
+    QCOMPARE(PatternWindow::Difference(reference.copy(first), primary), QString());
+    QCOMPARE(PatternWindow::Mismatches(primary), 0);
+    // KWin's active screen is the one the pointer is on, wherever it is.
+    const QString onFirst = PatternWindow::Difference(reference.copy(first), active);
+    const QString onSecond = PatternWindow::Difference(reference.copy(second), active);
+    QVERIFY2(onFirst.isEmpty() || onSecond.isEmpty(), qPrintable(onFirst + "; " + onSecond));
 }
 
 QTEST_MAIN(TestWaylandKWinScreenshot)

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QtTest>
 
 #include <set>
@@ -44,6 +45,7 @@ private slots:
     void grabShowsTheScreen();
     void shotsQueueInOrder();
     void unansweredQuestion();
+    void screensOfTwoMonitors();
 
 private:
     PatternWindow m_window;
@@ -135,6 +137,50 @@ void TestWaylandPortalGrab::unansweredQuestion() {
     QVERIFY(wait.WaitFor(3));
     QCOMPARE(wait.results[2].error, wait.results[0].error);
     QVERIFY(wait.results[2].lasting);
+}
+
+// With a second, smaller monitor (SNAPVANE_WAYLAND_OUTPUTS=2): the portal's
+// picture spans both, the primary is its part, the pointer's is not known.
+void TestWaylandPortalGrab::screensOfTwoMonitors() {
+    if (QGuiApplication::screens().size() != 2)
+        QSKIP("needs two monitors: SNAPVANE_WAYLAND_OUTPUTS=2");
+    PortalScreenshotGrabber grabber;
+    QImage all;
+    QImage primary;
+    QImage pointer;
+    // Refused at once, without asking the portal.
+    GrabWait refusal;
+    grabber.GrabScreens(pointer, ScreenChoice::UnderPointer, false, refusal.Recorder());
+    QCOMPARE(refusal.results.size(), std::size_t(1));
+    const ScreenGrabber::Result& refused = refusal.results[0];
+    QCOMPARE(refused.error, grabber.CannotTake(ScreenChoice::UnderPointer));
+    QVERIFY(!refused.error.isEmpty());
+    QVERIFY(refused.lasting);
+    QVERIFY(pointer.isNull());
+
+    GrabWait wait;
+    grabber.GrabScreens(all, ScreenChoice::All, false, wait.Recorder(1));
+    grabber.GrabScreens(primary, ScreenChoice::Primary, false, wait.Recorder(2));
+    QVERIFY(wait.WaitFor(2));
+    QCOMPARE(wait.order, (std::vector<int>{1, 2}));
+    QVERIFY2(wait.results[0].error.isEmpty(), qPrintable(wait.results[0].error));
+    QVERIFY2(wait.results[1].error.isEmpty(), qPrintable(wait.results[1].error));
+
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens())
+        desktop |= screen->geometry();
+    const QRect first = QGuiApplication::primaryScreen()->geometry().translated(-desktop.topLeft());
+    QCOMPARE(all.size(), desktop.size());
+    QCOMPARE(wait.results[0].scale, 1.0);
+    QCOMPARE(primary.size(), first.size());
+    QCOMPARE(PatternWindow::Mismatches(primary), 0);
+    QCOMPARE(PatternWindow::Mismatches(all.copy(first)), 0);
+    // Beside the primary and below the smaller one: no monitor there.
+    const QScreen* other = QGuiApplication::screens().at(
+        QGuiApplication::screens().at(0) == QGuiApplication::primaryScreen() ? 1 : 0);
+    const QRect second = other->geometry().translated(-desktop.topLeft());
+    QCOMPARE(second.size(), QSize(1280, 720));
+    QCOMPARE(all.pixel(second.left() + 10, second.bottom() + 10) & 0xFFFFFF, 0u);
 }
 
 QTEST_MAIN(TestWaylandPortalGrab)

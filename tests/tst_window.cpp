@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -92,6 +93,7 @@ private slots:
     void userFormatsForcedAtStart();
     void memoryTrimEveryTenthTick();
     void closingEndsEverything();
+    void screenChoiceRow();
 };
 
 void TestWindow::firstStartWritesDefaults() {
@@ -132,6 +134,8 @@ void TestWindow::firstStartWritesDefaults() {
         QStringLiteral("edtHotKeyCapture=") + def(Setting::HotKeyCapture),
         QStringLiteral("chkIncludeCur=") + box(Setting::IncludeCur),
         QStringLiteral("ckbSysAutorun=") + box(Setting::SysAutorun),
+        QStringLiteral("cbbCaptureScreens=") + def(Setting::CaptureScreens) +
+            QStringLiteral(":主屏幕"),
         QStringLiteral("tmrInterval=running"),
     };
     for (const QString& p : probes) {
@@ -176,7 +180,7 @@ void TestWindow::windowShape() {
     QCOMPARE(Control<UpDown>(*w, "udMarkVerPix")->geometry(), QRect(449, 198, 16, 24));
     QCOMPARE(Control<QComboBox>(*w, "cbMarkDate")->count(), 9);
     QCOMPARE(Control<QComboBox>(*w, "cbMarkPosition")->itemText(6), QStringLiteral("下右"));
-    // Only two controls carry hints.
+    // Of the original controls, only two carry hints.
     QCOMPARE(Control<QPushButton>(*w, "btnCap")->toolTip(), QString());
     QCOMPARE(Control<ImageLabel>(*w, "img1")->toolTip(), QStringLiteral("点击看大图"));
     // The declared colours stand without any style sheet.
@@ -221,6 +225,10 @@ void TestWindow::loadingStoredValues_data() {
         << QStringList{"PicType=abc"} << "" << QStringList{"cbbPicType=0:.jpg"};
     QTest::newRow("PicType 0x1 reads 1")
         << QStringList{"PicType=0x1"} << "" << QStringList{"cbbPicType=1:.png"};
+    QTest::newRow("CaptureScreens 2")
+        << QStringList{"CaptureScreens=2"} << "" << QStringList{"cbbCaptureScreens=2:鼠标所在屏幕"};
+    QTest::newRow("CaptureScreens 7 takes the primary")
+        << QStringList{"CaptureScreens=7"} << "" << QStringList{"cbbCaptureScreens=0:主屏幕"};
     QTest::newRow("empty root stays empty")
         << QStringList{"RootSavePath="} << "" << QStringList{"edtRootSavePath="};
     QTest::newRow("margins and position")
@@ -463,7 +471,8 @@ void TestWindow::focusOrder_data() {
                               << QStringList{"edtRootSavePath", "btnBrowserFolder",
                                              "btnOpenRootFolder", "btnOpenTodayFolder",
                                              "btnCleanTodayPic"};
-    QTest::newRow("图片质量") << 1 << QStringList{"cbbPicType", "edtPicQuality"};
+    QTest::newRow("图片质量") << 1
+                              << QStringList{"cbbPicType", "edtPicQuality", "cbbCaptureScreens"};
     QTest::newRow("水印设置") << 2
                               << QStringList{"edtMarkPreText", "edtMarkSufText", "cbMarkDate",
                                              "cbMarkTime",     "edtMarkHorPix",  "edtMarkVerPix",
@@ -754,6 +763,59 @@ void TestWindow::memoryTrimEveryTenthTick() {
     QCOMPARE(fx.fakes.grabber->releases, 1);
     w->tmrClearMemoryTimer();
     QCOMPARE(fx.fakes.grabber->releases, 2);
+}
+
+// Our row on the second tab: below the original two, in their look; a
+// pick is stored, a stored value that names no choice is told, and a
+// choice the desktop cannot take is greyed with the reason.
+void TestWindow::screenChoiceRow() {
+    WindowFixture fx;
+    fx.WriteConfig({QStringLiteral("CaptureScreens=abc"), QStringLiteral("AutoCapture=False")});
+    auto w = fx.MakeWindow();
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    auto* list = Control<QComboBox>(*w, "cbbCaptureScreens");
+    auto* label = Control<QLabel>(*w, "lblCaptureScreens");
+    QCOMPARE(list->parentWidget(), Control<QWidget>(*w, "sTabSheet2"));
+    QCOMPARE(label->text(), QStringLiteral("截取范围:"));
+    QCOMPARE(label->buddy(), list);
+    const QRect quality = Control<QLineEdit>(*w, "edtPicQuality")->geometry();
+    const QRect type = Control<QComboBox>(*w, "cbbPicType")->geometry();
+    QCOMPARE(list->geometry(),
+             QRect(type.x(), quality.y() + quality.y() - type.y(), type.width(), type.height()));
+    QCOMPARE(label->x(), Control<QLabel>(*w, "sLabel5")->x());
+    QVERIFY(!list->toolTip().isEmpty());
+    QCOMPARE(list->accessibleName(), QStringLiteral("截取范围"));
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Text})
+        QCOMPARE(list->palette().color(role),
+                 Control<QComboBox>(*w, "cbbPicType")->palette().color(role));
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    QCOMPARE(items, (QStringList{QStringLiteral("主屏幕"), QStringLiteral("所有屏幕"),
+                                 QStringLiteral("鼠标所在屏幕")}));
+
+    // "abc" names nothing: the primary, told, and nothing written back.
+    QCOMPARE(list->currentIndex(), 0);
+    QVERIFY2(w->Message().contains(QStringLiteral("CaptureScreens")), qPrintable(w->Message()));
+    QCOMPARE(StoredSetting("CaptureScreens"), QStringLiteral("abc"));
+    list->setCurrentIndex(1);
+    w->cbbCaptureScreensChange();
+    QCOMPARE(StoredSetting("CaptureScreens"), QStringLiteral("1"));
+
+    // A desktop that cannot tell where the pointer is, found out by the time
+    // its first picture arrives (a Wayland desktop's way is found then).
+    const QString why = QStringLiteral("no pointer here");
+    fx.fakes.grabber->cannotTake[ScreenChoice::UnderPointer] = why;
+    fx.fakes.grabber->later = true;
+    w->btnCapClick();
+    fx.fakes.grabber->Finish();
+    QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+    const auto* model = qobject_cast<QStandardItemModel*>(list->model());
+    QVERIFY(model);
+    QVERIFY(model->item(0)->isEnabled());
+    QVERIFY(model->item(1)->isEnabled());
+    QVERIFY(!model->item(2)->isEnabled());
+    QCOMPARE(model->item(2)->toolTip(), why);
 }
 
 void TestWindow::closingEndsEverything() {

@@ -9,7 +9,9 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
+#include <QRegion>
 #include <QtTest>
 
 #include <memory>
@@ -22,9 +24,11 @@ namespace {
 
 // One X11 grab, which finishes before Grab returns; a failure is thrown as
 // the window throws it.
-ScreenGrabber::Result GrabNow(ScreenGrabber& grabber, QImage& image, bool pointer = false) {
+ScreenGrabber::Result GrabNow(ScreenGrabber& grabber, QImage& image, bool pointer = false,
+                              ScreenChoice screens = ScreenChoice::Primary) {
     std::optional<ScreenGrabber::Result> result;
-    grabber.Grab(image, pointer, [&](const ScreenGrabber::Result& r) { result = r; });
+    grabber.GrabScreens(image, screens, pointer,
+                        [&](const ScreenGrabber::Result& r) { result = r; });
     if (!result)
         throw std::logic_error("the X11 grab did not finish before it returned");
     if (!result->error.isEmpty())
@@ -48,13 +52,8 @@ public:
     // a wrong length and closes the connection.
     bool SetMonitor(const QRect& rect, bool primary) {
         DeleteMonitor();
-        const QString geometry = QStringLiteral("%1/100x%2/100+%3+%4")
-                                     .arg(rect.width())
-                                     .arg(rect.height())
-                                     .arg(rect.x())
-                                     .arg(rect.y());
         m_monitor = Xrandr({QStringLiteral("--setmonitor"),
-                            (primary ? QStringLiteral("*") : QString()) + kMonitor, geometry,
+                            (primary ? QStringLiteral("*") : QString()) + kMonitor, Geometry(rect),
                             QStringLiteral("none")});
         return m_monitor;
     }
@@ -62,6 +61,22 @@ public:
         if (m_monitor)
             Xrandr({QStringLiteral("--delmonitor"), kMonitor});
         m_monitor = false;
+        if (m_second)
+            Xrandr({QStringLiteral("--delmonitor"), kSecond});
+        m_second = false;
+    }
+    // Two monitors side by side, the first primary. The first takes over the
+    // server's one output, so that the output's own monitor, which covers
+    // the whole root window, is gone while they are there.
+    bool SetTwoMonitors(const QRect& first, const QRect& second) {
+        DeleteMonitor();
+        const QString output = FirstOutputName();
+        m_monitor =
+            !output.isEmpty() && Xrandr({QStringLiteral("--setmonitor"),
+                                         QLatin1Char('*') + kMonitor, Geometry(first), output});
+        m_second = m_monitor && Xrandr({QStringLiteral("--setmonitor"), kSecond, Geometry(second),
+                                        QStringLiteral("none")});
+        return m_second;
     }
     // Makes the first output with a CRTC primary; returns the CRTC's rectangle.
     QRect SetPrimaryOutput() {
@@ -95,6 +110,35 @@ private:
     bool m_monitor = false;
     static inline const QString kMonitor = QStringLiteral("SNAPVANE_TEST");
 
+    bool m_second = false;
+    static inline const QString kSecond = QStringLiteral("SNAPVANE_TEST2");
+
+    static QString Geometry(const QRect& rect) {
+        return QStringLiteral("%1/100x%2/100+%3+%4")
+            .arg(rect.width())
+            .arg(rect.height())
+            .arg(rect.x())
+            .arg(rect.y());
+    }
+    QString FirstOutputName() {
+        xcb_connection_t* c = Connection();
+        XReply<xcb_randr_get_screen_resources_current_reply_t> res(
+            xcb_randr_get_screen_resources_current_reply(
+                c, xcb_randr_get_screen_resources_current(c, Root()), nullptr));
+        if (!res || xcb_randr_get_screen_resources_current_outputs_length(res.get()) < 1)
+            return {};
+        XReply<xcb_randr_get_output_info_reply_t> out(xcb_randr_get_output_info_reply(
+            c,
+            xcb_randr_get_output_info(
+                c, xcb_randr_get_screen_resources_current_outputs(res.get())[0], XCB_CURRENT_TIME),
+            nullptr));
+        if (!out)
+            return {};
+        return QString::fromLatin1(
+            reinterpret_cast<const char*>(xcb_randr_get_output_info_name(out.get())),
+            xcb_randr_get_output_info_name_length(out.get()));
+    }
+
     static bool Xrandr(const QStringList& args) {
         QProcess process;
         process.start(QStringLiteral("xrandr"), args);
@@ -125,6 +169,9 @@ Segments OwnSegments() {
     }
     return own;
 }
+
+const QRect kFirstMonitor(0, 0, 800, 600);
+const QRect kSecondMonitor(900, 100, 1000, 700);
 
 QRgb Rgb(const QImage& image, int x, int y) {
     return image.pixel(x, y) & 0xFFFFFF;
@@ -207,6 +254,69 @@ private slots:
         m_other->Recolour(block, 0x10E0A0);
         GrabNow(grabber, image);
         QCOMPARE(Rgb(image, 20, 20), QRgb(0x10E0A0));
+    }
+
+    // Two monitors of different sizes with a gap between them, over a
+    // picture whose every pixel tells where it is: each choice's picture is
+    // exactly its part of the screen, and what no monitor shows is black.
+    void grabTakesChosenScreens_data() {
+        QTest::addColumn<X11ScreenGrabber::Transport>("transport");
+        QTest::addColumn<ScreenChoice>("screens");
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QRect>("expected");
+        const QRect a = kFirstMonitor;
+        const QRect b = kSecondMonitor;
+        for (const auto transport :
+             {X11ScreenGrabber::Transport::Auto, X11ScreenGrabber::Transport::PlainOnly}) {
+            const char* way = transport == X11ScreenGrabber::Transport::Auto ? "shm" : "plain";
+            QTest::addRow("%s primary", way)
+                << transport << ScreenChoice::Primary << b.center() << a;
+            QTest::addRow("%s all", way) << transport << ScreenChoice::All << a.center() << (a | b);
+            QTest::addRow("%s pointer on second", way)
+                << transport << ScreenChoice::UnderPointer << b.center() << b;
+            QTest::addRow("%s pointer on first", way)
+                << transport << ScreenChoice::UnderPointer << QPoint(5, 5) << a;
+            // In the gap between them: the primary.
+            QTest::addRow("%s pointer in gap", way)
+                << transport << ScreenChoice::UnderPointer << QPoint(850, 300) << a;
+        }
+    }
+    void grabTakesChosenScreens() {
+        QFETCH(X11ScreenGrabber::Transport, transport);
+        QFETCH(ScreenChoice, screens);
+        QFETCH(QPoint, pointer);
+        QFETCH(QRect, expected);
+        const QSize root = m_other->ScreenSize();
+        QVERIFY(root.width() >= 1900 && root.height() >= 800);
+        QImage pattern(root, QImage::Format_RGB32);
+        for (int y = 0; y < pattern.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(pattern.scanLine(y));
+            for (int x = 0; x < pattern.width(); ++x)
+                row[x] = qRgb(x & 0xFF, y & 0xFF, ((x >> 8) << 4) | (y >> 8));
+        }
+        m_other->Show(pattern, QPoint(0, 0));
+        QVERIFY(m_other->SetTwoMonitors(kFirstMonitor, kSecondMonitor));
+        m_other->WarpPointer(pointer);
+
+        QImage reference = pattern.copy(expected);
+        if (screens == ScreenChoice::All) {
+            QRegion gaps(expected);
+            gaps -= QRegion(kFirstMonitor);
+            gaps -= QRegion(kSecondMonitor);
+            QPainter painter(&reference);
+            for (const QRect& gap : gaps)
+                painter.fillRect(gap, Qt::black);
+        }
+
+        X11ScreenGrabber grabber(transport);
+        QCOMPARE(grabber.ScreensRect(screens), expected);
+        QImage image;
+        GrabNow(grabber, image, false, screens);
+        QCOMPARE(image.size(), expected.size());
+        QCOMPARE(image.convertToFormat(QImage::Format_RGB32), reference);
+        // A second shot of the same choice reuses what the first set up.
+        GrabNow(grabber, image, false, screens);
+        QCOMPARE(image.convertToFormat(QImage::Format_RGB32), reference);
     }
 
     void sharedSegmentIsReusedAndOutlivesGrabber() {

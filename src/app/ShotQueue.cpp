@@ -115,24 +115,24 @@ void ShotQueue::StartGrab(quint64 id) {
     // reference to it, so drawing on it later never copies it.
     if (it->origin == Origin::User)
         m_grabber->UserAsks();
-    m_grabber->Grab(it->canvas->image, it->spec.includePointer,
-                    [this, call, alive, id](const ScreenGrabber::Result& result) {
-                        if (call->abandoned)
-                            return;
-                        if (!call->returned) {
-                            call->early = result;
-                            return;
-                        }
-                        // The queue went, or closed and dropped its requests.
-                        if (alive.expired() ||
-                            std::none_of(m_requests.begin(), m_requests.end(),
-                                         [id](const Request& r) { return r.id == id; }))
-                            return;
-                        RunGuarded([&] { Finish(id, result); });
-                        if (settled)
-                            RunGuarded(settled);
-                        StartQueuedGrabs();
-                    });
+    m_grabber->GrabScreens(it->canvas->image, it->spec.screens, it->spec.includePointer,
+                           [this, call, alive, id](const ScreenGrabber::Result& result) {
+                               if (call->abandoned)
+                                   return;
+                               if (!call->returned) {
+                                   call->early = result;
+                                   return;
+                               }
+                               // The queue went, or closed and dropped its requests.
+                               if (alive.expired() ||
+                                   std::none_of(m_requests.begin(), m_requests.end(),
+                                                [id](const Request& r) { return r.id == id; }))
+                                   return;
+                               RunGuarded([&] { Finish(id, result); });
+                               if (settled)
+                                   RunGuarded(settled);
+                               StartQueuedGrabs();
+                           });
     call->returned = true;
     if (call->early)
         Finish(id, *call->early);

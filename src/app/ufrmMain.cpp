@@ -25,6 +25,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // Whether an edit would insert the key's text, by the rule QLineEdit itself
@@ -128,6 +130,7 @@ void TfrmMain::ConnectHandlers() {
         connect(c, &QComboBox::activated, this, [this, h] { Guard([this, h] { (this->*h)(); }); });
     };
     onPick(ui->cbbPicType, &TfrmMain::cbbPicTypeChange);
+    onPick(ui->cbbCaptureScreens, &TfrmMain::cbbCaptureScreensChange);
     onPick(ui->cbMarkDate, &TfrmMain::cbMarkDateChange);
     onPick(ui->cbMarkTime, &TfrmMain::cbMarkTimeChange);
     onPick(ui->cbMarkPosition, &TfrmMain::cbMarkPositionChange);
@@ -170,6 +173,9 @@ void TfrmMain::FormCreate() {
     Guard([this] { ApplyHotKey(Setting::HotKeyCapture, ui->edtHotKeyCapture, ui->edtHotKeyShow); });
     ShowHotKeyNote();
     NotePointerSupport();
+    NoteScreenChoices();
+    if (!m_screenChoiceProblem.isEmpty())
+        AddMessage(std::exchange(m_screenChoiceProblem, QString()));
 }
 
 void TfrmMain::FormClose() {

@@ -107,6 +107,7 @@ public slots:
     void edtRootSavePathChange();
     void cbbPicTypeChange();
     void edtPicQualityChange();
+    void cbbCaptureScreensChange();
     void chkIncludeCurClick();
     // folder commands
     void btnBrowserFolderClick();
@@ -156,6 +157,12 @@ private:
     void RefreshPreview();
     void ConnectShots();
     void NotePointerSupport();
+    // Greys out the choices of screens this desktop cannot take, the reason
+    // in the item's hint.
+    void NoteScreenChoices();
+    // Adds `text` to the message panel, after what it already says.
+    void AddMessage(const QString& text);
+    ScreenChoice ChosenScreens() const;
     // Places `text` on the screen by the position fields, for a screen of
     // `scale` physical pixels per window pixel.
     void LayOutMark(const QString& text, qreal scale = 1.0);
@@ -210,6 +217,9 @@ private:
     // Which hotkeys are held, and what a press means.
     std::unique_ptr<HotkeyBook> m_hotkeyBook;
     bool m_closing = false;
+    // What was wrong with the stored choice of screens, told once the
+    // start-up's own messages are out.
+    QString m_screenChoiceProblem;
     int tmrClearMemoryTag = 10;
     MarkFont dlgFont;     // the font the font dialog opens on
     TColor dlgColor1 = 0; // the colour the colour dialog opens on

@@ -213,6 +213,18 @@ void TfrmMain::BuildLayout() {
         edit(ui->sTabSheet2, "edtPicQuality", QStringLiteral("0"), 188, 127, 150, 24);
     ui->udPicQuality = new UpDown(ui->edtPicQuality, 0, 100, 0, ui->sTabSheet2);
     ui->udPicQuality->setObjectName(QStringLiteral("udPicQuality"));
+    // Our own row, in the tab's free space below the original two.
+    ui->lblCaptureScreens =
+        label(ui->sTabSheet2, "lblCaptureScreens", QStringLiteral("截取范围:"), 117, 177, 65, 16);
+    ui->cbbCaptureScreens =
+        list(ui->sTabSheet2, "cbbCaptureScreens",
+             {ScreenChoiceText(ScreenChoice::Primary), ScreenChoiceText(ScreenChoice::All),
+              ScreenChoiceText(ScreenChoice::UnderPointer)},
+             int(ScreenChoice::Primary), 188, 173, 150, 24);
+    ui->cbbCaptureScreens->setToolTip(
+        QStringLiteral("每次截屏截取哪些屏幕：主屏幕、所有屏幕 (拼成一张图)，或鼠标所在的屏幕"));
+    ui->cbbCaptureScreens->setAccessibleName(QStringLiteral("截取范围"));
+    ui->lblCaptureScreens->setBuddy(ui->cbbCaptureScreens);
 
     // tab 3
     ui->scrlbx1 = place(new QScrollArea(ui->tsMark), "scrlbx1", 0, 0, 476, 80);
@@ -338,9 +350,9 @@ void TfrmMain::BuildLayout() {
 
     // ---- focus order ----
     // The preview box only shows; the keyboard goes past it.
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui->sLabel3, ui->lblInterval, ui->sLabel1, ui->sLabel4,
-                                         ui->sLabel5, ui->scrlbx1, ui->sLabel18, ui->img1, ui->gb2})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->sLabel3, ui->lblInterval, ui->sLabel1, ui->sLabel4, ui->sLabel5,
+             ui->lblCaptureScreens, ui->scrlbx1, ui->sLabel18, ui->img1, ui->gb2})
         w->setFocusPolicy(Qt::NoFocus);
     auto chain = [](std::initializer_list<QWidget*> ws) {
         QWidget* prev = nullptr;
@@ -353,7 +365,7 @@ void TfrmMain::BuildLayout() {
     chain({ui->btnControl, ui->edtInterval, ui->btnCap, ui->btnExit, ui->pgc1});
     chain({ui->edtRootSavePath, ui->btnBrowserFolder, ui->btnOpenRootFolder, ui->btnOpenTodayFolder,
            ui->btnCleanTodayPic});
-    chain({ui->cbbPicType, ui->edtPicQuality});
+    chain({ui->cbbPicType, ui->edtPicQuality, ui->cbbCaptureScreens});
     chain({ui->edtMarkPreText, ui->edtMarkSufText, ui->cbMarkDate, ui->cbMarkTime,
            ui->edtMarkHorPix, ui->edtMarkVerPix, ui->cbMarkPosition, ui->btnMarkColor,
            ui->btnMarkFont});

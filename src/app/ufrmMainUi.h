@@ -54,6 +54,8 @@ struct TfrmMainUi {
     QLabel* sLabel5 = nullptr;
     QLineEdit* edtPicQuality = nullptr;
     UpDown* udPicQuality = nullptr;
+    QLabel* lblCaptureScreens = nullptr;
+    QComboBox* cbbCaptureScreens = nullptr;
 
     // tab 3
     QScrollArea* scrlbx1 = nullptr;

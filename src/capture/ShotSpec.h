@@ -2,6 +2,7 @@
 
 #include "capture/DateTimeFormat.h"
 #include "capture/MarkFont.h"
+#include "common/ScreenChoice.h"
 
 #include <QDateTime>
 #include <QPoint>
@@ -39,6 +40,7 @@ struct ShotSpec {
     QString picType;
     QString quality; // the quality field's text, read when the picture is encoded
     bool includePointer = false;
+    ScreenChoice screens = ScreenChoice::Primary; // what the picture shows
     MarkSpec mark;
 
     QString DayFolder() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppError.h"
+#include "common/ScreenChoice.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -8,10 +9,10 @@
 #include <QString>
 #include <functional>
 
-// Copies the primary screen. A grab may finish at once (a shared-memory copy)
-// or later (a request to the compositor or to a desktop portal); either way
-// its result arrives through `done`, exactly once, on the user-interface
-// thread, and grabs finish in the order they were asked for.
+// Copies the primary screen, or the screens chosen. A grab may finish at once (a shared-memory
+// copy) or later (a request to the compositor or to a desktop portal); either way its result
+// arrives through `done`, exactly once, on the user-interface thread, and grabs finish in the order
+// they were asked for.
 class ScreenGrabber {
 public:
     struct Result {
@@ -56,6 +57,28 @@ public:
     // there to answer the desktop. A way that stopped asking the desktop by
     // itself, after a question nobody answered, asks again for it.
     virtual void UserAsks() {}
+    // The same for the `screens` chosen, in physical pixels: All spans the
+    // bounding rectangle of every screen, each in its place, black where no
+    // screen is. A choice this way cannot take fails with CannotTake's words,
+    // marked as lasting; the primary screen is always taken.
+    virtual void GrabScreens(QImage& target, ScreenChoice screens, bool includePointer, Done done) {
+        if (screens == ScreenChoice::Primary) {
+            Grab(target, includePointer, std::move(done));
+            return;
+        }
+        Result result;
+        result.error = CannotTake(screens);
+        result.lasting = true;
+        done(result);
+    }
+    // Why this way cannot take `screens`, in words for the user; empty when
+    // it can.
+    virtual QString CannotTake(ScreenChoice screens) const {
+        if (screens == ScreenChoice::Primary)
+            return {};
+        return QStringLiteral("截取屏幕失败: 此桌面上只能截取主屏幕，不能截取“%1”")
+            .arg(ScreenChoiceText(screens));
+    }
     // How long before a scheduled grab Prepare is best called, in
     // milliseconds; 0 when this way gains nothing from it.
     virtual int PrepareLeadMs() { return 0; }
@@ -64,6 +87,12 @@ public:
     // shows the screen as it is when the grab is asked for; a preparation
     // that came too early, or for the other pointer choice, is dropped.
     virtual void Prepare(bool includePointer) { (void)includePointer; }
+    // The same for a grab of `screens`; only the primary screen gains from
+    // it so far.
+    void PrepareScreens(ScreenChoice screens, bool includePointer) {
+        if (screens == ScreenChoice::Primary)
+            Prepare(includePointer);
+    }
     // Between shots: gives the memory behind the picture back to the system.
     // `target` is the image last filled by Grab; its pixels are lost and it
     // may become null. The next Grab fills it again.

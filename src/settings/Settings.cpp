@@ -76,6 +76,19 @@ bool ReadTruthSetting(Setting key) {
     return text == QLatin1String("True");
 }
 
+ScreenChoice ReadScreenChoice(QString* problem) {
+    problem->clear();
+    const QString text = ReadSetting(Setting::CaptureScreens);
+    // By the integer reading rule, with no default: a text that is no
+    // number is as wrong as a number that names no choice.
+    if (const auto choice = ScreenChoiceFromIndex(ReadIntegerText(text, -1)))
+        return *choice;
+    *problem = QStringLiteral("设置 %1 的值 \"%2\" 无效 (应为 0 主屏幕、1 所有屏幕或 2 "
+                              "鼠标所在屏幕)，现截取主屏幕")
+                   .arg(SettingName(Setting::CaptureScreens), text);
+    return ScreenChoice::Primary;
+}
+
 bool StoreSetting(Setting key, const QString& value) {
     return WriteIniString(SettingsSection(), SettingName(key), value);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ScreenChoice.h"
+
 #include <QLatin1String>
 #include <QString>
 
@@ -50,7 +52,8 @@ enum class FirstStart { Writes, LeavesAbsent };
     KEY(SysAutorun,    ExactTruth,  "True",                Writes)       \
     KEY(IncludeCur,    ExactTruth,  "True",                Writes)       \
     KEY(HotKeyShow,    IntegerText, "3",                   Writes)       \
-    KEY(HotKeyCapture, IntegerText, "4",                   Writes)
+    KEY(HotKeyCapture, IntegerText, "4",                   Writes)       \
+    KEY(CaptureScreens, Integer,    "0",                   LeavesAbsent)
 // clang-format on
 
 enum class Setting {
@@ -84,6 +87,10 @@ QString ReadSetting(Setting key);
 int ReadIntegerSetting(Setting key);
 // A key of kind Truth throws EConvertError when its text is no truth value.
 bool ReadTruthSetting(Setting key);
+// Which screens a shot photographs. A stored value that names no choice
+// gives the primary screen, and `problem` says so in words for the user;
+// otherwise it is left empty.
+ScreenChoice ReadScreenChoice(QString* problem);
 // True once written; false when the platform refused the write.
 bool StoreSetting(Setting key, const QString& value);
 bool StoreSetting(Setting key, int value);

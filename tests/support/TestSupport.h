@@ -62,6 +62,15 @@ public:
     void Prepare(bool includePointer) override { prepares << includePointer; }
     bool CanIncludePointer() const override { return canIncludePointer; }
     void Grab(QImage& target, bool includePointer, Done done) override;
+    // Any choice fills the picture as Grab does; each is recorded.
+    QList<ScreenChoice> screenChoices;
+    QMap<ScreenChoice, QString> cannotTake; // the choices this screen refuses, and why
+    void GrabScreens(QImage& target, ScreenChoice screens, bool includePointer,
+                     Done done) override {
+        screenChoices << screens;
+        Grab(target, includePointer, std::move(done));
+    }
+    QString CannotTake(ScreenChoice screens) const override { return cannotTake.value(screens); }
     void ReleaseMemory(QImage& target) override {
         ++releases;
         target = QImage();

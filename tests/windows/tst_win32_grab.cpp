@@ -40,6 +40,8 @@ private slots:
     void patternGrabbedInPlace();
     void jpegKeepsThePattern();
     void densityOfTheMonitor();
+    void everyChoiceOnOneMonitor_data();
+    void everyChoiceOnOneMonitor();
 
 private:
     Win32ScreenGrabber m_grabber;
@@ -95,6 +97,30 @@ void TestWin32Grab::densityOfTheMonitor() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     QCOMPARE(screen->devicePixelRatio(), expected);
     QCOMPARE(got->image->size(), screen->geometry().size() * expected);
+}
+
+void TestWin32Grab::everyChoiceOnOneMonitor_data() {
+    QTest::addColumn<ScreenChoice>("screens");
+    QTest::newRow("all") << ScreenChoice::All;
+    QTest::newRow("under pointer") << ScreenChoice::UnderPointer;
+}
+
+// Wine shows its programs one monitor, whatever the X server has: there
+// every choice is the primary monitor, whole and unblackened.
+void TestWin32Grab::everyChoiceOnOneMonitor() {
+    QFETCH(ScreenChoice, screens);
+    if (GetSystemMetrics(SM_CMONITORS) != 1)
+        QSKIP("one monitor only");
+    PatternWindow window;
+    QVERIFY(window.ShowAndWait());
+    QVERIFY(m_grabber.CannotTake(screens).isEmpty());
+    std::optional<ScreenGrabber::Result> got;
+    m_grabber.GrabScreens(m_shot, screens, false,
+                          [&](const ScreenGrabber::Result& result) { got = result; });
+    QVERIFY(got);
+    QVERIFY2(got->image, qPrintable(got->error));
+    QCOMPARE(got->image->size(), m_grabber.PrimaryRect().size());
+    QCOMPARE(PatternWindow::Mismatches(*got->image), 0);
 }
 
 QTEST_MAIN(TestWin32Grab)

@@ -95,6 +95,10 @@ void TfrmMain::LoadSettings() {
 
     SetChecked(ui->ckbSysAutorun, ReadTruthSetting(Setting::SysAutorun));
     SetChecked(ui->chkIncludeCur, ReadTruthSetting(Setting::IncludeCur));
+
+    // A value that names no choice is told, and the primary screen taken
+    // until the user picks one.
+    ui->cbbCaptureScreens->setCurrentIndex(int(ReadScreenChoice(&m_screenChoiceProblem)));
 }
 
 void TfrmMain::edtRootSavePathChange() {
@@ -113,6 +117,10 @@ void TfrmMain::edtRootSavePathChange() {
 
 void TfrmMain::cbbPicTypeChange() {
     StoreInteger(Setting::PicType, ui->cbbPicType->currentIndex());
+}
+
+void TfrmMain::cbbCaptureScreensChange() {
+    StoreInteger(Setting::CaptureScreens, ui->cbbCaptureScreens->currentIndex());
 }
 
 void TfrmMain::edtPicQualityChange() {

@@ -25,7 +25,7 @@ void TfrmMain::tmrIntervalTimer() {
 void TfrmMain::PrepareNextShot() {
     // Only ahead of the tick's own grab, never ahead of one still queued.
     if (m_shots->Idle())
-        m_platform.grabber->Prepare(ui->chkIncludeCur->isChecked());
+        m_platform.grabber->PrepareScreens(ChosenScreens(), ui->chkIncludeCur->isChecked());
 }
 
 void TfrmMain::StartCountdown() {

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QThread>
 
 namespace {
@@ -29,10 +30,13 @@ void TfrmMain::ConnectShots() {
         // Said where the user looks for it: at the option and in the status
         // bar.
         ui->chkIncludeCur->setToolTip(kNoPointer);
-        SetMessage(Message().isEmpty() ? kNoPointer
-                                       : Message() + QStringLiteral("; ") + kNoPointer);
+        AddMessage(kNoPointer);
     };
-    m_shots->settled = [this] { RefreshPreview(); };
+    m_shots->settled = [this] {
+        RefreshPreview();
+        // A desktop's way of reading the screen may be found only now.
+        NoteScreenChoices();
+    };
 }
 
 void TfrmMain::CaptureScreen(ShotOrigin origin) {
@@ -47,6 +51,7 @@ ShotSpec TfrmMain::DescribeShot() const {
     spec.picType = ui->cbbPicType->currentText();
     spec.quality = ui->edtPicQuality->text();
     spec.includePointer = ui->chkIncludeCur->isChecked();
+    spec.screens = ChosenScreens();
     spec.mark = CurrentMark();
     spec.mark.horMargin = StrToInt(ui->edtMarkHorPix->text());
     spec.mark.verMargin = StrToInt(ui->edtMarkVerPix->text());
@@ -66,6 +71,27 @@ void TfrmMain::ShotDrawn(const DrawnMark& mark) {
 
 void TfrmMain::NotePointerSupport() {
     m_shots->NotePointerSupport();
+}
+
+void TfrmMain::AddMessage(const QString& text) {
+    SetMessage(Message().isEmpty() ? text : Message() + QStringLiteral("; ") + text);
+}
+
+ScreenChoice TfrmMain::ChosenScreens() const {
+    return ScreenChoiceFromIndex(ui->cbbCaptureScreens->currentIndex())
+        .value_or(ScreenChoice::Primary);
+}
+
+void TfrmMain::NoteScreenChoices() {
+    auto* model = qobject_cast<QStandardItemModel*>(ui->cbbCaptureScreens->model());
+    if (!model)
+        return;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QString why = m_platform.grabber->CannotTake(static_cast<ScreenChoice>(i));
+        QStandardItem* item = model->item(i);
+        item->setEnabled(why.isEmpty());
+        item->setToolTip(why);
+    }
 }
 
 QString TfrmMain::TodayFolder() const {

@@ -1,7 +1,8 @@
 #include "desktop/wayland/GrabQueue.h"
 
-void GrabQueue::Push(QImage& target, bool includePointer, ScreenGrabber::Done done) {
-    m_jobs.push_back(Job{&target, includePointer, std::move(done)});
+void GrabQueue::Push(QImage& target, bool includePointer, ScreenGrabber::Done done,
+                     ScreenChoice screens) {
+    m_jobs.push_back(Job{&target, includePointer, std::move(done), screens});
     StartNext();
 }
 

@@ -13,13 +13,15 @@ public:
         QImage* target = nullptr;
         bool includePointer = false;
         ScreenGrabber::Done done;
+        ScreenChoice screens = ScreenChoice::Primary;
     };
 
     // `start` sends the job at the front; it is called again for the next
     // one once the front has finished.
     explicit GrabQueue(std::function<void(const Job&)> start) : m_start(std::move(start)) {}
 
-    void Push(QImage& target, bool includePointer, ScreenGrabber::Done done);
+    void Push(QImage& target, bool includePointer, ScreenGrabber::Done done,
+              ScreenChoice screens = ScreenChoice::Primary);
     bool InFlight() const { return m_inFlight; }
     const Job& Front() const { return m_jobs.front(); }
     std::size_t Size() const { return m_jobs.size(); }

@@ -68,7 +68,12 @@ QRect KWinScreenShot2Grabber::PrimaryRect() {
 }
 
 void KWinScreenShot2Grabber::Grab(QImage& target, bool includePointer, Done done) {
-    m_queue.Push(target, includePointer, std::move(done));
+    GrabScreens(target, ScreenChoice::Primary, includePointer, std::move(done));
+}
+
+void KWinScreenShot2Grabber::GrabScreens(QImage& target, ScreenChoice screens, bool includePointer,
+                                         Done done) {
+    m_queue.Push(target, includePointer, std::move(done), screens);
 }
 
 void KWinScreenShot2Grabber::ReleaseMemory(QImage& target) {
@@ -105,10 +110,13 @@ void KWinScreenShot2Grabber::Send(const GrabQueue::Job& job) {
                               {QStringLiteral("native-resolution"), true}};
     // The screen Qt calls primary, by its output name; KWin's active screen
     // when Qt does not know the name.
-    const QString name = PrimaryScreen::Name();
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        kService, kPath, kInterface,
-        name.isEmpty() ? QStringLiteral("CaptureActiveScreen") : QStringLiteral("CaptureScreen"));
+    const QString name = job.screens == ScreenChoice::Primary ? PrimaryScreen::Name() : QString();
+    QString method = QStringLiteral("CaptureActiveScreen");
+    if (job.screens == ScreenChoice::All)
+        method = QStringLiteral("CaptureWorkspace");
+    else if (!name.isEmpty())
+        method = QStringLiteral("CaptureScreen");
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
     if (!name.isEmpty())
         call << name;
     {
@@ -214,8 +222,13 @@ void KWinScreenShot2Grabber::Complete() {
         target = QImage(src, width, height, stride, static_cast<QImage::Format>(format))
                      .convertToFormat(kRgb32);
     }
-    m_queue.Finish({}, m_queue.Front().includePointer, false, PrimaryScreen::Scale(target.size()),
-                   m_repliedAt);
+    // The workspace spans every screen; the active screen is one of them.
+    qreal scale = PrimaryScreen::Scale(target.size());
+    if (m_queue.Front().screens == ScreenChoice::All)
+        scale = PrimaryScreen::DesktopScale(target.size());
+    else if (m_queue.Front().screens == ScreenChoice::UnderPointer)
+        scale = PrimaryScreen::ScaleOfSome(target.size());
+    m_queue.Finish({}, m_queue.Front().includePointer, false, scale, m_repliedAt);
 }
 
 void KWinScreenShot2Grabber::Fail(const QString& why) {

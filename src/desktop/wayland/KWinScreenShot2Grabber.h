@@ -13,7 +13,7 @@
 
 class QSocketNotifier;
 
-// The primary screen through KWin's ScreenShot2 interface: KWin writes raw
+// The primary screen (or the screens chosen) through KWin's ScreenShot2 interface: KWin writes raw
 // pixels into a pipe we hand it and describes them (size, stride, QImage
 // format) in its reply. Both arrive while the event loop runs. KWin draws
 // the pointer when asked. It serves only programs whose desktop entry names
@@ -36,6 +36,11 @@ public:
     QRect PrimaryRect() override;
     bool CanIncludePointer() const override { return true; }
     void Grab(QImage& target, bool includePointer, Done done) override;
+    // All: KWin's whole workspace. UnderPointer: KWin's active screen, the
+    // one under the pointer while "active screen follows mouse" is on, as
+    // it is unless changed.
+    void GrabScreens(QImage& target, ScreenChoice screens, bool includePointer, Done done) override;
+    QString CannotTake(ScreenChoice) const override { return {}; }
     void ReleaseMemory(QImage& target) override;
 
 private:

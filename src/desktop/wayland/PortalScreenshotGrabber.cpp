@@ -19,16 +19,13 @@ QString Failed(const QString& why) {
     return QStringLiteral("截取屏幕失败 (截屏门户): ") + why;
 }
 
-// Reads the portal's picture, the primary screen's part of it in
-// Format_RGB32; empty on success, else why not.
+// Reads the portal's picture of the whole desktop in Format_RGB32; empty on
+// success, else why not.
 QString ReadPicture(const QString& path, QImage& target) {
     QImageReader reader(path);
     QImage picture = reader.read();
     if (picture.isNull())
         return QStringLiteral("读不到门户返回的图片 %1: %2").arg(path, reader.errorString());
-    const QRect part = PrimaryScreen::PartOf(picture.size());
-    if (part != picture.rect())
-        picture = picture.copy(part);
     picture.convertTo(QImage::Format_RGB32);
     target = std::move(picture);
     return {};
@@ -60,10 +57,30 @@ QRect PortalScreenshotGrabber::PrimaryRect() {
     return m_lastSize.isEmpty() ? QRect() : QRect(QPoint(0, 0), m_lastSize);
 }
 
-void PortalScreenshotGrabber::Grab(QImage& target, bool /*includePointer*/, Done done) {
+void PortalScreenshotGrabber::Grab(QImage& target, bool includePointer, Done done) {
+    GrabScreens(target, ScreenChoice::Primary, includePointer, std::move(done));
+}
+
+QString PortalScreenshotGrabber::CannotTake(ScreenChoice screens) const {
+    // Qt learns where the pointer is only over our own windows.
+    if (screens != ScreenChoice::UnderPointer || !PrimaryScreen::Several())
+        return {};
+    return Failed(QStringLiteral("截屏门户不告诉程序鼠标在哪个屏幕上"));
+}
+
+void PortalScreenshotGrabber::GrabScreens(QImage& target, ScreenChoice screens,
+                                          bool /*includePointer*/, Done done) {
     const bool userAsks = std::exchange(m_userAsks, false);
+    if (const QString why = CannotTake(screens); !why.isEmpty()) {
+        Result result;
+        result.error = why;
+        result.lasting = true;
+        done(result);
+        return;
+    }
     Waiting waiting;
     waiting.target = &target;
+    waiting.all = screens == ScreenChoice::All;
     waiting.done = std::move(done);
     if (m_current && m_sent.elapsed() >= m_portalGivesUp.count())
         GiveUpQuestion();
@@ -207,7 +224,7 @@ void PortalScreenshotGrabber::Answered(PortalRequest* request,
             if (!readError.isEmpty())
                 error = Failed(readError);
             else {
-                m_lastSize = picture.size();
+                m_lastSize = PrimaryScreen::PartOf(picture.size()).size();
                 // A picture we could not remove stays where the portal put it:
                 // never anything outside the portal's own folders.
                 file.Remove();
@@ -234,10 +251,16 @@ void PortalScreenshotGrabber::FinishServed(const QString& error, QImage picture)
         }
         // The last one takes the picture itself, so that drawing on it copies
         // nothing; the rest share it until they draw.
-        *waiting.target = i + 1 == served.size() ? std::move(picture) : picture;
+        QImage shot = i + 1 == served.size() ? std::move(picture) : picture;
+        // The portal photographs every screen; the primary is its part.
+        const QRect part = waiting.all ? shot.rect() : PrimaryScreen::PartOf(shot.size());
+        if (part != shot.rect())
+            shot = shot.copy(part);
         Result result;
+        result.scale = waiting.all ? PrimaryScreen::DesktopScale(shot.size())
+                                   : PrimaryScreen::Scale(shot.size());
+        *waiting.target = std::move(shot);
         result.image = waiting.target;
-        result.scale = PrimaryScreen::Scale(waiting.target->size());
         if (waiting.done)
             waiting.done(result);
     }

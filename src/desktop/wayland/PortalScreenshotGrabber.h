@@ -11,7 +11,7 @@
 #include <chrono>
 #include <deque>
 
-// The primary screen through the desktop's Screenshot portal, without a
+// The primary screen (or every screen) through the desktop's Screenshot portal, without a
 // dialog. The portal writes a picture file and answers later; we read it,
 // remove it and hand over its pixels. One request at a time: some portals
 // name their files by the second, and GNOME shows at most one question.
@@ -46,11 +46,17 @@ public:
     bool CanIncludePointer() const override { return false; }
     void Grab(QImage& target, bool includePointer, Done done) override;
     void UserAsks() override { m_userAsks = true; }
+    // All: the portal's picture as it is, every screen. UnderPointer: the
+    // portal does not tell, and Qt knows the pointer only over its own
+    // windows; with one screen it is that one.
+    void GrabScreens(QImage& target, ScreenChoice screens, bool includePointer, Done done) override;
+    QString CannotTake(ScreenChoice screens) const override;
     void ReleaseMemory(QImage& target) override;
 
 private:
     struct Waiting {
         QImage* target = nullptr;
+        bool all = false; // every screen, not the primary's part
         Done done;
         std::chrono::steady_clock::time_point deadline;
         // Served by the request in flight; otherwise waits for the next one.

@@ -22,5 +22,13 @@ QString Name();
 // is taken to span the bounding rectangle of all screens. The whole picture
 // when there is one screen or nothing is known.
 QRect PartOf(const QSize& picture);
+// Physical pixels per window pixel of a `picture` of the whole desktop: its
+// width against the width of all screens together. 1 when nothing is known.
+qreal DesktopScale(const QSize& picture);
+// The same for a `picture` of one screen not known in advance: the ratio to
+// the screen whose shape it has, the nearest to that screen's own ratio.
+qreal ScaleOfSome(const QSize& picture);
+// Whether there is more than one screen to choose from.
+bool Several();
 
 } // namespace PrimaryScreen

@@ -63,8 +63,17 @@ int WaylandScreenGrabber::AccuracyMs() const {
     return m_grabber ? m_grabber->AccuracyMs() : kDefaultAccuracyMs;
 }
 
+QString WaylandScreenGrabber::CannotTake(ScreenChoice screens) const {
+    return m_grabber ? m_grabber->CannotTake(screens) : QString();
+}
+
 void WaylandScreenGrabber::Grab(QImage& target, bool includePointer, Done done) {
-    m_pending.push_back({&target, includePointer, std::move(done)});
+    GrabScreens(target, ScreenChoice::Primary, includePointer, std::move(done));
+}
+
+void WaylandScreenGrabber::GrabScreens(QImage& target, ScreenChoice screens, bool includePointer,
+                                       Done done) {
+    m_pending.push_back({&target, screens, includePointer, std::move(done)});
     if (!m_grabber && !m_looking &&
         (!m_lastLook || std::chrono::steady_clock::now() - *m_lastLook >= kLookAgainAfter))
         Look();
@@ -169,7 +178,7 @@ void WaylandScreenGrabber::Flush() {
         Pending p = std::move(m_pending.front());
         m_pending.pop_front();
         if (m_grabber) {
-            m_grabber->Grab(*p.target, p.includePointer, std::move(p.done));
+            m_grabber->GrabScreens(*p.target, p.screens, p.includePointer, std::move(p.done));
             continue;
         }
         Result result;

@@ -37,6 +37,9 @@ public:
     bool CanIncludePointer() const override;
     int AccuracyMs() const override;
     void Grab(QImage& target, bool includePointer, Done done) override;
+    void GrabScreens(QImage& target, ScreenChoice screens, bool includePointer, Done done) override;
+    // What the way taken says; nothing before the first look ends.
+    QString CannotTake(ScreenChoice screens) const override;
     int PrepareLeadMs() override;
     void Prepare(bool includePointer) override;
     void ReleaseMemory(QImage& target) override;
@@ -52,6 +55,7 @@ signals:
 private:
     struct Pending {
         QImage* target;
+        ScreenChoice screens;
         bool includePointer;
         Done done;
     };

@@ -3,7 +3,8 @@
 pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
 include(${CMAKE_SOURCE_DIR}/cmake/WaylandProtocol.cmake)
 
-add_library(snapvane_wlr_screencopy STATIC ${CMAKE_CURRENT_LIST_DIR}/WlrScreencopyGrabber.cpp)
+add_library(snapvane_wlr_screencopy STATIC ${CMAKE_CURRENT_LIST_DIR}/WlrScreencopyGrabber.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SwayIpc.cpp)
 snapvane_wayland_protocol(snapvane_wlr_screencopy
     ${CMAKE_CURRENT_LIST_DIR}/protocols/wlr-screencopy-unstable-v1.xml)
 # Each output's size in window pixels, for its scale where it is a fraction.

@@ -3,11 +3,15 @@
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
+#include "desktop/wayland/SwayIpc.h"
+
 #include <QElapsedTimer>
+#include <QPainter>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <poll.h>
 #include <sys/mman.h>
@@ -40,9 +44,12 @@ struct WlrScreencopyGrabber::Output {
     QPoint position;
     QSize mode;
     int refreshMhz = 0;
-    bool rotated = false; // a quarter turn: width and height swap on screen
-    int scale = 1;        // the output's scale, a whole number
-    QSize logical;        // its size in window pixels, where the desktop says
+    bool rotated = false;   // a quarter turn: width and height swap on screen
+    int scale = 1;          // the output's scale, a whole number
+    QSize logical;          // its size in window pixels, where the desktop says
+    QPoint logicalPosition; // its place on the desktop, where the desktop says
+    bool placed = false;    // logicalPosition is the desktop's
+    QString outputName;     // the desktop's name for it ("HEADLESS-1")
 
     ~Output() {
         if (xdgOutput)
@@ -86,9 +93,27 @@ struct WlrScreencopyGrabber::Output {
     static void OnLogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
         static_cast<Output*>(data)->logical = QSize(width, height);
     }
-    static constexpr zxdg_output_v1_listener kXdgListener = {
-        &Ignore<zxdg_output_v1*, int32_t, int32_t>, &OnLogicalSize, &Ignore<zxdg_output_v1*>,
-        &Ignore<zxdg_output_v1*, const char*>, &Ignore<zxdg_output_v1*, const char*>};
+    static void OnLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+        auto* self = static_cast<Output*>(data);
+        self->logicalPosition = QPoint(x, y);
+        self->placed = true;
+    }
+    static void OnName(void* data, zxdg_output_v1*, const char* name) {
+        static_cast<Output*>(data)->outputName = QString::fromUtf8(name);
+    }
+    static constexpr zxdg_output_v1_listener kXdgListener = {&OnLogicalPosition, &OnLogicalSize,
+                                                             &Ignore<zxdg_output_v1*>, &OnName,
+                                                             &Ignore<zxdg_output_v1*, const char*>};
+
+    // Where it lies on the desktop, in window pixels.
+    QRect LogicalRect() const {
+        const QPoint at = placed ? logicalPosition : position;
+        if (!logical.isEmpty())
+            return QRect(at, logical);
+        const QSize size = Rect().size();
+        return QRect(at, QSize(int(std::lround(size.width() / Scale())),
+                               int(std::lround(size.height() / Scale()))));
+    }
 
     void WatchLogicalSize(zxdg_output_manager_v1* manager) {
         if (xdgOutput || !manager)
@@ -389,20 +414,33 @@ QString WlrScreencopyGrabber::EnsureBuffer(const Frame& frame) {
     return {};
 }
 
-QString WlrScreencopyGrabber::Request(Frame& frame, bool includePointer) {
+QString WlrScreencopyGrabber::Refresh() {
     QString error = Connect();
+    // Outputs come and go between shots; take their news first.
+    if (error.isEmpty())
+        error = Roundtrip();
+    return error;
+}
+
+WlrScreencopyGrabber::Output* WlrScreencopyGrabber::Find(uint32_t name) {
+    for (auto& output : m_outputs) {
+        if (output->name == name)
+            return output.get();
+    }
+    return nullptr;
+}
+
+QString WlrScreencopyGrabber::Request(Frame& frame, bool includePointer, uint32_t outputName) {
+    QString error = Refresh();
     if (!error.isEmpty())
         return error;
-    // Outputs come and go between shots; take their news first.
-    if (!(error = Roundtrip()).isEmpty())
-        return error;
-    Output* primary = Primary();
-    if (!primary)
+    Output* output = outputName ? Find(outputName) : Primary();
+    if (!output)
         return Failure(QStringLiteral("没有显示器"));
 
     frame.frame = zwlr_screencopy_manager_v1_capture_output(m_manager, includePointer ? 1 : 0,
-                                                            primary->output);
-    frame.scale = primary->Scale();
+                                                            output->output);
+    frame.scale = output->Scale();
     zwlr_screencopy_frame_v1_add_listener(frame.frame, &Frame::kListener, &frame);
     frame.singleOffer = m_managerVersion < 3;
     if (!(error = WaitFor(frame.described)).isEmpty())
@@ -454,10 +492,13 @@ QString WlrScreencopyGrabber::Collect(Frame& frame, QImage& target, qreal& scale
     return {};
 }
 
-QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer, qreal& scale) {
+QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer, qreal& scale,
+                                      uint32_t outputName) {
     const qint64 askedNs = MonotonicNs();
     std::unique_ptr<Frame> frame = std::move(m_prepared);
-    if (frame && (m_preparedPointer != includePointer || wl_display_get_error(m_display) != 0))
+    // Prepared is the primary output only.
+    if (frame && (outputName != 0 || m_preparedPointer != includePointer ||
+                  wl_display_get_error(m_display) != 0))
         frame.reset();
     if (frame) {
         // The early request's frame comes no later than a new request's.
@@ -469,7 +510,7 @@ QString WlrScreencopyGrabber::Capture(QImage& target, bool includePointer, qreal
     }
     if (!frame) {
         frame = std::make_unique<Frame>();
-        const QString error = Request(*frame, includePointer);
+        const QString error = Request(*frame, includePointer, outputName);
         if (!error.isEmpty())
             return error;
     }
@@ -520,9 +561,107 @@ void WlrScreencopyGrabber::Prepare(bool includePointer) {
     m_preparedNs = requestedNs;
 }
 
+QString WlrScreencopyGrabber::CaptureAll(QImage& target, bool includePointer, qreal& scale) {
+    QString error = Refresh();
+    if (!error.isEmpty())
+        return error;
+    if (m_outputs.size() == 1)
+        return Capture(target, includePointer, scale, m_outputs.front()->name);
+    if (m_outputs.empty())
+        return Failure(QStringLiteral("没有显示器"));
+
+    // The desktop's layout in window pixels, drawn at the density of its
+    // densest output: every output's pixels as they are when all share one.
+    struct Place {
+        uint32_t name;
+        QRect logical;
+    };
+    std::vector<Place> places;
+    QRect desktop;
+    qreal density = 0;
+    for (const auto& output : m_outputs) {
+        places.push_back({output->name, output->LogicalRect()});
+        desktop |= places.back().logical;
+        density = std::max(density, output->Scale());
+    }
+    const auto physical = [&](int v) { return int(std::lround(v * density)); };
+    const QSize size(physical(desktop.width()), physical(desktop.height()));
+    if (size.isEmpty())
+        return Failure(QStringLiteral("桌面给出的画面大小无效"));
+    // The picture is ours, not the compositor's buffer, which each output
+    // is copied through in turn.
+    if (target.size() != size || target.format() != QImage::Format_RGB32 ||
+        (m_buffer && target.constBits() == m_buffer->address))
+        target = QImage(size, QImage::Format_RGB32);
+    if (target.isNull())
+        return Failure(QStringLiteral("内存不足"));
+    target.fill(Qt::black);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const Place& place : places) {
+        QImage part;
+        qreal partScale = 1;
+        error = Capture(part, includePointer, partScale, place.name);
+        if (!error.isEmpty())
+            return error;
+        const QRect to(physical(place.logical.x() - desktop.x()),
+                       physical(place.logical.y() - desktop.y()), physical(place.logical.width()),
+                       physical(place.logical.height()));
+        if (part.size() == to.size())
+            painter.drawImage(to.topLeft(), part);
+        else
+            painter.drawImage(to, part);
+    }
+    scale = density;
+    return {};
+}
+
+QString WlrScreencopyGrabber::CaptureUnderPointer(QImage& target, bool includePointer,
+                                                  qreal& scale) {
+    QString error = Refresh();
+    if (!error.isEmpty())
+        return error;
+    // One screen is the pointer's wherever the desktop keeps it.
+    if (m_outputs.size() == 1)
+        return Capture(target, includePointer, scale, m_outputs.front()->name);
+    if (!SwayIpc::Available())
+        return CannotTake(ScreenChoice::UnderPointer);
+    const QString focused = SwayIpc::FocusedOutput(&error);
+    if (focused.isEmpty())
+        return Failure(error);
+    for (const auto& output : m_outputs) {
+        if (output->outputName == focused)
+            return Capture(target, includePointer, scale, output->name);
+    }
+    return Failure(QStringLiteral("找不到屏幕 %1").arg(focused));
+}
+
+QString WlrScreencopyGrabber::CannotTake(ScreenChoice screens) const {
+    if (screens != ScreenChoice::UnderPointer || SwayIpc::Available())
+        return {};
+    return Failure(QStringLiteral(
+        "此桌面不告诉程序鼠标在哪个屏幕上 (在 wlroots 桌面中只有 sway 告知当前屏幕)"));
+}
+
 void WlrScreencopyGrabber::Grab(QImage& target, bool includePointer, Done done) {
+    GrabScreens(target, ScreenChoice::Primary, includePointer, std::move(done));
+}
+
+void WlrScreencopyGrabber::GrabScreens(QImage& target, ScreenChoice screens, bool includePointer,
+                                       Done done) {
     Result result;
-    result.error = Capture(target, includePointer, result.scale);
+    switch (screens) {
+    case ScreenChoice::Primary:
+        result.error = Capture(target, includePointer, result.scale);
+        break;
+    case ScreenChoice::All:
+        result.error = CaptureAll(target, includePointer, result.scale);
+        break;
+    case ScreenChoice::UnderPointer:
+        result.error = CaptureUnderPointer(target, includePointer, result.scale);
+        result.lasting = !result.error.isEmpty() && !CannotTake(screens).isEmpty();
+        break;
+    }
     if (result.error.isEmpty()) {
         result.image = &target;
         // The compositor draws its pointer when it has one on this output.

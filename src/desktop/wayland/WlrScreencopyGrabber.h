@@ -14,7 +14,7 @@ struct wl_shm;
 struct zwlr_screencopy_manager_v1;
 struct zxdg_output_manager_v1;
 
-// The primary screen copied by a wlroots desktop (sway and its kin) through
+// The primary screen (or the screens chosen) copied by a wlroots desktop (sway and its kin) through
 // wlr-screencopy, over a Wayland connection of our own: it works whatever
 // platform plugin Qt chose, XWayland included. The compositor writes straight
 // into one shared-memory buffer that the returned QImage wraps without a copy;
@@ -42,6 +42,11 @@ public:
     QRect PrimaryRect() override;
     bool CanIncludePointer() const override { return true; }
     void Grab(QImage& target, bool includePointer, Done done) override;
+    // All: every output copied in turn and laid out by its place on the
+    // desktop. UnderPointer: sway's focused output (see SwayIpc); other
+    // wlroots desktops do not tell.
+    void GrabScreens(QImage& target, ScreenChoice screens, bool includePointer, Done done) override;
+    QString CannotTake(ScreenChoice screens) const override;
     int PrepareLeadMs() override;
     void Prepare(bool includePointer) override;
     void ReleaseMemory(QImage& target) override;
@@ -55,10 +60,17 @@ private:
     QString Connect();
     QString Roundtrip();
     QString WaitFor(const bool& finished);
-    // `scale` becomes the copied output's scale.
-    QString Capture(QImage& target, bool includePointer, qreal& scale);
+    // Connects when needed and takes the outputs' news.
+    QString Refresh();
+    // The output of that registry name; null when it is gone.
+    Output* Find(uint32_t name);
+    // `scale` becomes the copied output's scale. `outputName`: the registry
+    // name of the output to copy; 0 for the primary.
+    QString Capture(QImage& target, bool includePointer, qreal& scale, uint32_t outputName = 0);
+    QString CaptureAll(QImage& target, bool includePointer, qreal& scale);
+    QString CaptureUnderPointer(QImage& target, bool includePointer, qreal& scale);
     // The two halves of a capture: the request, and waiting for its pixels.
-    QString Request(Frame& frame, bool includePointer);
+    QString Request(Frame& frame, bool includePointer, uint32_t outputName = 0);
     QString Collect(Frame& frame, QImage& target, qreal& scale);
     // The primary output's refresh period in microseconds; 0 when unknown.
     qint64 PeriodUs();

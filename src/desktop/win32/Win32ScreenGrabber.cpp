@@ -2,6 +2,9 @@
 
 #include "common/AppError.h"
 
+#include <QList>
+#include <QRegion>
+
 #include <atomic>
 #include <shellscalingapi.h>
 
@@ -24,6 +27,30 @@ qreal MonitorScale(HMONITOR monitor) {
 HMONITOR PrimaryMonitor() {
     // The primary monitor holds the desktop's origin.
     return MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+}
+
+QRect MonitorRect(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!monitor || !GetMonitorInfoW(monitor, &info))
+        return {};
+    const RECT& r = info.rcMonitor;
+    return QRect(QPoint(r.left, r.top), QSize(r.right - r.left, r.bottom - r.top));
+}
+
+// Every monitor's rectangle on the virtual screen.
+QList<QRect> MonitorRects() {
+    QList<QRect> rects;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+            const QRect rect = MonitorRect(monitor);
+            if (!rect.isEmpty())
+                reinterpret_cast<QList<QRect>*>(data)->append(rect);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&rects));
+    return rects;
 }
 
 } // namespace
@@ -55,13 +82,7 @@ Win32ScreenGrabber::~Win32ScreenGrabber() {
 }
 
 QRect Win32ScreenGrabber::PrimaryRect() {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    const HMONITOR monitor = PrimaryMonitor();
-    if (!monitor || !GetMonitorInfoW(monitor, &info))
-        return {};
-    const RECT& r = info.rcMonitor;
-    return QRect(QPoint(r.left, r.top), QSize(r.right - r.left, r.bottom - r.top));
+    return MonitorRect(PrimaryMonitor());
 }
 
 void Win32ScreenGrabber::DropSection() {
@@ -100,11 +121,35 @@ void Win32ScreenGrabber::EnsureSection(QSize size) {
 }
 
 void Win32ScreenGrabber::Grab(QImage& target, bool includePointer, Done done) {
-    GrabAtOnce(target, includePointer, done, [&] { return GrabNow(target, includePointer); });
+    GrabScreens(target, ScreenChoice::Primary, includePointer, std::move(done));
 }
 
-qreal Win32ScreenGrabber::GrabNow(QImage& target, bool includePointer) {
-    const QRect rect = PrimaryRect();
+void Win32ScreenGrabber::GrabScreens(QImage& target, ScreenChoice screens, bool includePointer,
+                                     Done done) {
+    GrabAtOnce(target, includePointer, done,
+               [&] { return GrabNow(target, screens, includePointer); });
+}
+
+qreal Win32ScreenGrabber::GrabNow(QImage& target, ScreenChoice screens, bool includePointer) {
+    HMONITOR monitor = PrimaryMonitor();
+    if (screens == ScreenChoice::UnderPointer) {
+        POINT cursor{};
+        // Off every monitor, or no cursor at all: the primary.
+        if (GetCursorPos(&cursor)) {
+            if (const HMONITOR under = MonitorFromPoint(cursor, MONITOR_DEFAULTTONULL))
+                monitor = under;
+        }
+    }
+    QRect rect = MonitorRect(monitor);
+    QRegion hidden;
+    if (screens == ScreenChoice::All) {
+        const QList<QRect> monitors = MonitorRects();
+        for (const QRect& each : monitors)
+            rect |= each;
+        hidden = QRegion(rect);
+        for (const QRect& each : monitors)
+            hidden -= each;
+    }
     if (rect.isEmpty())
         Fail(QStringLiteral("找不到主显示器"));
     EnsureSection(rect.size());
@@ -117,6 +162,12 @@ qreal Win32ScreenGrabber::GrabNow(QImage& target, bool includePointer) {
     ReleaseDC(nullptr, screen);
     if (!copied)
         Fail(QStringLiteral("BitBlt 出错 %1").arg(GetLastError()));
+    // The virtual screen between monitors is black, whatever a driver
+    // leaves there.
+    for (const QRect& part : hidden) {
+        const QRect at = part.translated(-rect.topLeft());
+        PatBlt(m_section->dc, at.x(), at.y(), at.width(), at.height(), BLACKNESS);
+    }
     if (includePointer)
         DrawPointer(rect);
     // The pixels are read by the CPU next.
@@ -129,7 +180,7 @@ qreal Win32ScreenGrabber::GrabNow(QImage& target, bool includePointer) {
         target = QImage(m_section->bits, rect.width(), rect.height(), stride, QImage::Format_RGB32,
                         &Section::Release, m_section);
     }
-    return MonitorScale(PrimaryMonitor());
+    return MonitorScale(monitor);
 }
 
 void Win32ScreenGrabber::DrawPointer(const QRect& rect) {

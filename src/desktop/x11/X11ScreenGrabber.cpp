@@ -4,6 +4,8 @@
 #include "desktop/x11/X11Connection.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QSysInfo>
 
@@ -151,24 +153,40 @@ QRect X11ScreenGrabber::PrimaryOutputRect() {
     return QRect(crtc->x, crtc->y, crtc->width, crtc->height);
 }
 
-QRect X11ScreenGrabber::PrimaryMonitorRect() {
+QList<X11ScreenGrabber::Monitor> X11ScreenGrabber::Monitors() {
+    QList<Monitor> result;
     if (!m_randrMonitors)
-        return {};
+        return result;
     xcb_connection_t* c = m_connection;
     XcbReply<xcb_randr_get_monitors_reply_t> monitors(
         xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, m_root, 1), nullptr));
     if (!monitors)
-        return {};
-    QRect first;
+        return result;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
          xcb_randr_monitor_info_next(&it)) {
-        const QRect rect(it.data->x, it.data->y, it.data->width, it.data->height);
-        if (it.data->primary)
-            return rect;
+        result.append({QRect(it.data->x, it.data->y, it.data->width, it.data->height),
+                       it.data->primary != 0});
+    }
+    return result;
+}
+
+QRect X11ScreenGrabber::PrimaryMonitorRect() {
+    QRect first;
+    for (const Monitor& monitor : Monitors()) {
+        if (monitor.primary)
+            return monitor.rect;
         if (first.isEmpty())
-            first = rect;
+            first = monitor.rect;
     }
     return first;
+}
+
+std::optional<QPoint> X11ScreenGrabber::PointerPosition() {
+    XcbReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+    if (!pointer || !pointer->same_screen)
+        return std::nullopt;
+    return QPoint(pointer->root_x, pointer->root_y);
 }
 
 QRect X11ScreenGrabber::PrimaryRect() {
@@ -182,6 +200,50 @@ QRect X11ScreenGrabber::PrimaryRect() {
             return onRoot;
     }
     return root;
+}
+
+QRect X11ScreenGrabber::ScreensRect(ScreenChoice screens, QList<QRect>* shown) {
+    if (screens == ScreenChoice::Primary) {
+        const QRect rect = PrimaryRect();
+        if (shown)
+            *shown = {rect};
+        return rect;
+    }
+    Connect();
+    const QRect root = RootRect();
+    QList<QRect> monitors;
+    for (const Monitor& monitor : Monitors()) {
+        const QRect onRoot = monitor.rect.intersected(root);
+        if (!onRoot.isEmpty())
+            monitors.append(onRoot);
+    }
+    QRect rect;
+    if (screens == ScreenChoice::All) {
+        for (const QRect& monitor : monitors)
+            rect |= monitor;
+    } else {
+        const std::optional<QPoint> pointer = PointerPosition();
+        for (const QRect& monitor : monitors) {
+            if (pointer && monitor.contains(*pointer)) {
+                rect = monitor;
+                monitors = {monitor};
+                break;
+            }
+        }
+        // Off every monitor (in a gap, or on another X screen): the primary.
+        if (rect.isEmpty()) {
+            rect = PrimaryRect();
+            monitors = {rect};
+        }
+    }
+    if (rect.isEmpty()) {
+        // No monitors known: the root window is the one screen.
+        rect = root;
+        monitors = {root};
+    }
+    if (shown)
+        *shown = monitors;
+    return rect;
 }
 
 void X11ScreenGrabber::DropSegment() {
@@ -274,11 +336,18 @@ void X11ScreenGrabber::GrabPlain(QImage& target, const QRect& rect) {
 }
 
 void X11ScreenGrabber::Grab(QImage& target, bool includePointer, Done done) {
-    GrabAtOnce(target, includePointer, done, [&] { return GrabNow(target, includePointer); });
+    GrabScreens(target, ScreenChoice::Primary, includePointer, std::move(done));
 }
 
-qreal X11ScreenGrabber::GrabNow(QImage& target, bool includePointer) {
-    const QRect rect = PrimaryRect();
+void X11ScreenGrabber::GrabScreens(QImage& target, ScreenChoice screens, bool includePointer,
+                                   Done done) {
+    GrabAtOnce(target, includePointer, done,
+               [&] { return GrabNow(target, screens, includePointer); });
+}
+
+qreal X11ScreenGrabber::GrabNow(QImage& target, ScreenChoice screens, bool includePointer) {
+    QList<QRect> shown;
+    const QRect rect = ScreensRect(screens, &shown);
     // A segment that cannot be made or attached (no memory, a remote
     // display) sends this and every later shot down the plain road.
     if (m_shm && !EnsureSegment(rect.size()))
@@ -294,6 +363,16 @@ qreal X11ScreenGrabber::GrabNow(QImage& target, bool includePointer) {
         GrabShared(target, rect);
     else
         GrabPlain(target, rect);
+    // Parts of the root window that no monitor shows hold whatever the
+    // server left there: black, as on the desk.
+    QRegion hidden(rect);
+    for (const QRect& monitor : shown)
+        hidden -= monitor;
+    if (!hidden.isEmpty()) {
+        QPainter painter(&target);
+        for (const QRect& part : hidden)
+            painter.fillRect(part.translated(-rect.topLeft()), Qt::black);
+    }
     if (includePointer)
         m_pointer.DrawPointer(target, rect.topLeft());
     return QtScale(rect.topLeft());

@@ -3,11 +3,14 @@
 #include "desktop/ScreenGrabber.h"
 #include "desktop/x11/X11PointerSource.h"
 
+#include <QList>
+#include <optional>
 #include <xcb/xcb.h>
 
-// The primary screen read from the X server over Qt's own connection.
-// Relies on: RandR (1.3 for the primary output, 1.5 for monitors) to find the
-// primary rectangle, the root window otherwise; MIT-SHM for a grab straight
+// The primary screen, or the screens chosen, read from the X server over
+// Qt's own connection. Relies on: RandR (1.3 for the primary output, 1.5 for
+// monitors) to find the primary rectangle and the other monitors, the root
+// window otherwise; MIT-SHM for a grab straight
 // into one shared segment that the returned QImage wraps without a copy;
 // plain GetImage when MIT-SHM is missing or cannot be attached (a remote
 // display). A root visual of 32 bits per pixel in host byte order (depth 24
@@ -26,6 +29,11 @@ public:
     // Finishes before it returns; `done` is called last, outside any of the
     // grabber's own work.
     void Grab(QImage& target, bool includePointer, Done done) override;
+    void GrabScreens(QImage& target, ScreenChoice screens, bool includePointer, Done done) override;
+    QString CannotTake(ScreenChoice) const override { return {}; }
+    // The rectangle a grab of `screens` reads from the root window, and the
+    // monitors inside it (the whole rectangle when RandR names none).
+    QRect ScreensRect(ScreenChoice screens, QList<QRect>* shown = nullptr);
     void ReleaseMemory(QImage& target) override;
 
 private:
@@ -35,13 +43,22 @@ private:
     QRect RootRect();
     QRect PrimaryOutputRect();
     QRect PrimaryMonitorRect();
+    struct Monitor {
+        QRect rect;
+        bool primary = false;
+    };
+    // RandR's active monitors; none without RandR 1.5.
+    QList<Monitor> Monitors();
+    // Where the pointer is on the root window; none when it is on another
+    // screen of the display.
+    std::optional<QPoint> PointerPosition();
     bool EnsureSegment(QSize size);
     void DropSegment();
     void GrabShared(QImage& target, const QRect& rect);
     void GrabPlain(QImage& target, const QRect& rect);
     // Returns the screen's scale; throws AppError when the screen cannot be
     // read.
-    qreal GrabNow(QImage& target, bool includePointer);
+    qreal GrabNow(QImage& target, ScreenChoice screens, bool includePointer);
 
     Transport m_transport;
     xcb_connection_t* m_connection = nullptr;
