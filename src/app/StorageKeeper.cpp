@@ -148,6 +148,10 @@ bool StorageKeeper::BeforeScheduledGrab(const QString& root) {
     return check.shoot;
 }
 
+QString StorageKeeper::PausedText() const {
+    return QStringLiteral("磁盘剩余空间少于 %1 MB，定时截屏已暂停").arg(m_settings.minFreeMB);
+}
+
 bool StorageKeeper::AfterGrab(const QImage& grabbed, const QRect& excluded, bool scheduled) {
     m_judged = false;
     if (!m_settings.skipUnchanged)

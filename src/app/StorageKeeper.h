@@ -79,6 +79,8 @@ public:
     bool Sweeping() const { return m_sweeper.Running(); }
 
     static QString UnchangedText() { return QStringLiteral("画面无变化，未保存"); }
+    // What the status bar says while scheduled shots wait for free space.
+    QString PausedText() const;
 
 signals:
     // A message for the status bar.
