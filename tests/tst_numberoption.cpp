@@ -99,6 +99,9 @@ void TestNumberOption::withoutABoxTheNumberIsTheValue() {
     option.SetValue(60);
     QCOMPARE(option.Value(), 60);
     QCOMPARE(option.Number()->accessibleName(), QStringLiteral("分钟数"));
+    option.SetEnabled(false);
+    QVERIFY(!option.Number()->isEnabled());
+    QCOMPARE(option.Value(), 60);
 }
 
 QTEST_MAIN(TestNumberOption)

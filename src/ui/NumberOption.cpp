@@ -93,6 +93,15 @@ void NumberOption::SetValue(int value) {
     }
 }
 
+void NumberOption::SetEnabled(bool enabled) {
+    if (m_box)
+        m_box->setEnabled(enabled);
+    if (m_label)
+        m_label->setEnabled(enabled);
+    m_unit->setEnabled(enabled);
+    ShowChecked(enabled && (!m_box || m_box->isChecked()));
+}
+
 QWidget* NumberOption::First() const {
     return m_box ? static_cast<QWidget*>(m_box) : m_number;
 }

@@ -36,6 +36,9 @@ public:
     // From code: no Changed. A value out of range shows as unchecked (or,
     // without a box, as the fallback).
     void SetValue(int value);
+    // Greys the row's number (a row without a box that depends on another
+    // option).
+    void SetEnabled(bool enabled);
     // Gives the keyboard order: the box (if any), then the number.
     QWidget* First() const;
     QLineEdit* Number() const { return m_number; }
