@@ -3,10 +3,7 @@
 #include "common/ArchiveFiles.h"
 #include "common/Clock.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
-
-#include <memory>
 
 namespace {
 
@@ -15,11 +12,11 @@ StorageKeeper::Seams RealSeams(StorageKeeper::Seams seams) {
         seams.files = [] { return ArchiveFiles::Create(); };
     if (!seams.freeSpace)
         seams.freeSpace = FreeDiskBytes;
-    if (!seams.steadyMs) {
-        auto timer = std::make_shared<QElapsedTimer>();
-        timer->start();
-        seams.steadyMs = [timer] { return timer->elapsed(); };
-    }
+    // The wall clock (the program's test seam): one set back forces the
+    // next picture, one set forward brings it sooner; neither holds
+    // pictures back.
+    if (!seams.steadyMs)
+        seams.steadyMs = [] { return Clock::Now().toMSecsSinceEpoch(); };
     return seams;
 }
 

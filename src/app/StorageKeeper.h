@@ -34,7 +34,7 @@ public:
     struct Seams {
         StorageSweeper::FilesFactory files; // the archive as the sweep sees it
         FreeSpaceFloor::Probe freeSpace;    // free bytes of a path's file system
-        std::function<qint64()> steadyMs;   // a clock that never jumps
+        std::function<qint64()> steadyMs;   // milliseconds; the wall clock unless given
         int hourMs = 60 * 60 * 1000;        // between two regular sweeps
         // A change of the rules (root, days, budget) waits this long for the
         // next keystroke before it removes anything: typing "30" passes "3".
