@@ -4,6 +4,7 @@
 #include "app/Countdown.h"
 #include "app/ErrorGuard.h"
 #include "app/HotkeyBook.h"
+#include "app/StorageKeeper.h"
 #include "desktop/ProcessLocaleFormats.h"
 #include "settings/IniHelper.h"
 #include "ui/DialogProvider.h"
@@ -56,6 +57,7 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
     m_formats = FormatSettingsFor(user.shortDate, user.time);
     BuildLayout();
     ConnectShots();
+    ConnectStorage();
     m_countdown = new Countdown(
         ui->tmrInterval, [this] { return m_platform.grabber->PrepareLeadMs(); }, this);
     m_hotkeyBook = std::make_unique<HotkeyBook>(
@@ -170,6 +172,9 @@ void TfrmMain::FormCreate() {
     Guard([this] { ApplyHotKey(Setting::HotKeyCapture, ui->edtHotKeyCapture, ui->edtHotKeyShow); });
     ShowHotKeyNote();
     NotePointerSupport();
+    // Independent of the keys above: a bad one of those leaves these loaded.
+    Guard([this] { LoadStorageSettings(); });
+    m_storage->Start();
 }
 
 void TfrmMain::FormClose() {
@@ -177,6 +182,8 @@ void TfrmMain::FormClose() {
     m_hotkeyBook->Release(SettingName(Setting::HotKeyShow));
     m_hotkeyBook->Release(SettingName(Setting::HotKeyCapture));
     m_shots->Close();
+    // A sweep in progress stops within one file operation.
+    m_storage->Stop();
 }
 
 void TfrmMain::btnExitClick() {
