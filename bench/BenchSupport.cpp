@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QLinearGradient>
@@ -44,6 +45,20 @@ double ProcessCpuMs() {
            (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1000.0;
 }
 #endif
+
+pid_t ProcessNamed(const char* comm) {
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number)
+            continue;
+        QFile file(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == comm)
+            return pid;
+    }
+    return 0;
+}
 
 double CpuMsOf(pid_t pid) {
     if (pid <= 0)

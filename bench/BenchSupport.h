@@ -19,6 +19,9 @@ double ProcessCpuMs();
 // utime + stime of a process, in ms (clock-tick resolution); 0 when unknown.
 // On Windows only under Wine, for a process of the host.
 double CpuMsOf(pid_t pid);
+// The first process whose command name is `comm` (from /proc; the only one
+// in a private PID namespace), or 0.
+pid_t ProcessNamed(const char* comm);
 // A desktop as people have it: a photo-like wallpaper (clouds of colour with
 // grain), icons, two windows full of text and pictures, a task bar.
 QImage DesktopPicture(QSize size);

@@ -10,8 +10,10 @@
 //                                 CPU of a skipped tick (grab + comparison)
 //                                 and of a saved one (grab + comparison +
 //                                 watermark + encode + write), this process
-//                                 and the X server; X11's grab, or a picture
-//                                 in memory without X
+//                                 and the display server; X11's grab, the
+//                                 wlroots screen copy (under
+//                                 scripts/with-wayland sway), or a picture in
+//                                 memory without a display
 //   storage_bench --replay        an hour at interval 15 (240 ticks) of a
 //                                 scripted desktop: pictures and bytes
 //                                 written with skipping off and on
@@ -22,6 +24,7 @@
 #include "capture/ShotBitmap.h"
 #include "capture/ShotFiles.h"
 #include "capture/StorageSweeper.h"
+#include "desktop/wayland/WlrScreencopyGrabber.h"
 #include "desktop/x11/X11ScreenGrabber.h"
 
 #include "BenchSupport.h"
@@ -213,11 +216,14 @@ template <typename Tick> TickCost Measure(int count, pid_t server, Tick tick) {
 
 int RunTick(int count) {
     const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    const QSize size = x11 ? QGuiApplication::primaryScreen()->size() : QSize(1920, 1080);
+    const bool wlroots = QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+                         WlrScreencopyGrabber::Probe();
+    const bool onScreen = x11 || wlroots;
+    const QSize size = onScreen ? QGuiApplication::primaryScreen()->size() : QSize(1920, 1080);
     const QImage desktop = DesktopPicture(size);
     std::unique_ptr<PictureWindow> window;
-    std::unique_ptr<X11ScreenGrabber> grabber;
-    if (x11) {
+    std::unique_ptr<ScreenGrabber> grabber;
+    if (onScreen) {
         window = std::make_unique<PictureWindow>(desktop);
         window->setGeometry(QRect(QPoint(0, 0), size));
         window->showFullScreen();
@@ -225,9 +231,12 @@ int RunTick(int count) {
         shown.start();
         while (shown.elapsed() < 1000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        grabber = std::make_unique<X11ScreenGrabber>();
+        if (x11)
+            grabber = std::make_unique<X11ScreenGrabber>();
+        else
+            grabber = std::make_unique<WlrScreencopyGrabber>();
     }
-    const pid_t server = x11 ? DisplayServerPid() : 0;
+    const pid_t server = x11 ? DisplayServerPid() : wlroots ? ProcessNamed("sway") : 0;
     QTemporaryDir dir;
     ShotBitmap shot;
     shot.font = QFont(QStringLiteral("DejaVu Sans"), 18);
@@ -277,9 +286,12 @@ int RunTick(int count) {
     const TickCost judgeOnly =
         Measure(count, 0, [&](int) { detector.Judge(shot.image, {}, now, 1440); });
     std::printf("tick at %dx%d, %s, %d ticks each (%d of them skipped)\n", size.width(),
-                size.height(), x11 ? "X11 grab (MIT-SHM)" : "no X: a picture in memory", count,
-                skipped);
-    std::printf("  %-34s %8s %8s %8s %8s\n", "", "wall", "CPU", "X CPU", "CPU+X");
+                size.height(),
+                x11       ? "X11 grab (MIT-SHM)"
+                : wlroots ? "wlroots screen copy (sway)"
+                          : "no display: a picture in memory",
+                count, skipped);
+    std::printf("  %-34s %8s %8s %8s %8s\n", "", "wall", "CPU", "server", "CPU+srv");
     auto row = [](const char* what, const TickCost& c) {
         std::printf("  %-34s %8.2f %8.2f %8.2f %8.2f\n", what, c.wallMs, c.cpuMs, c.serverCpuMs,
                     c.cpuMs + c.serverCpuMs);
@@ -288,7 +300,7 @@ int RunTick(int count) {
     row("comparison alone", judgeOnly);
     row("skipped tick (grab + comparison)", skip);
     row("saved shot (+ mark, encode, write)", saved);
-    std::printf("  skipped / saved, CPU incl. X server: %.1f %% (wall %.1f %%)\n",
+    std::printf("  skipped / saved, CPU incl. display server: %.1f %% (wall %.1f %%)\n",
                 100 * (skip.cpuMs + skip.serverCpuMs) / (saved.cpuMs + saved.serverCpuMs),
                 100 * skip.wallMs / saved.wallMs);
     std::printf("RESULT skip_cpu_ms=%.3f save_cpu_ms=%.3f skip_wall_ms=%.3f save_wall_ms=%.3f\n",

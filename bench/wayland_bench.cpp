@@ -69,21 +69,6 @@ int ShowPicture(int argc, char** argv) {
     return QGuiApplication::exec();
 }
 
-// The compositor: the only sway in this (private) PID namespace.
-pid_t CompositorPid() {
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& entry : entries) {
-        bool number = false;
-        const pid_t pid = pid_t(entry.toInt(&number));
-        if (!number)
-            continue;
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "sway")
-            return pid;
-    }
-    return 0;
-}
-
 struct Cost {
     double wallMs = 0;
     double cpuMs = 0;        // this process, or the child
@@ -168,7 +153,7 @@ int Run(const Options& opt, const char* self) {
         WriteFileAtomically(file, jpeg.Data(), jpeg.Size());
     }
 
-    const pid_t compositor = CompositorPid();
+    const pid_t compositor = ProcessNamed("sway");
     const int lead = grabber.PrepareLeadMs();
     // `scheduled`: as the countdown asks, the screen read ahead by the
     // grabber's lead, the shot measured from its tick; 100 ms apart, as the

@@ -77,19 +77,29 @@ struct Archive {
              {".bashrc", "Documents/report.txt", "Documents/2026-11-01/09：00：00.jpg",
               "09：00：00.jpg", "2026-13-45/09：00：00.jpg", "2026-12-1/09：00：00.jpg",
               "2026-02-30/09：00：00.jpg", "2026-11-01x/09：00：00.jpg", "2026-11-01/notes.txt",
-              "2026-11-01/10：00：00.jpeg", "2026-11-01/10：00：00.JPG", "2026-11-01/10:00:00.jpg",
+              "2026-11-01/10：00：00.jpeg", "2026-11-01/12：00：00.JPG",
               "2026-11-01/25：00：00.jpg", "2026-11-01/sub/12：00：00.jpg",
               "2026-11-01/13：00：00.jpg/inside.jpg"})
             WriteAll(Path(foreign), "user's own");
+#ifndef _WIN32
+        // A name only other systems can hold.
+        WriteAll(Path("2026-11-01/10:00:00.jpg"), "user's own");
+#endif
         WriteAll(outside + QStringLiteral("/09：00：00.jpg"), "outside");
         WriteAll(outside + QStringLiteral("/keep.jpg"), "outside");
         // A day folder that is a link to a folder outside, and a picture
         // name that is a link to a file outside.
         Link(outside, Path("2026-11-02"));
-        Link(outside + QStringLiteral("/keep.jpg"), Path("2026-11-20/09：30：00.jpg"));
+        linkKeepsNov20 =
+            Link(outside + QStringLiteral("/keep.jpg"), Path("2026-11-20/09：30：00.jpg"));
         Link(outside, Path("2026-11-01/outside"));
     }
-    QString Path(const char* rel) const { return root + QLatin1Char('/') + QString::fromUtf8(rel); }
+    // Whether the link in 2026-11-20 keeps that folder once its picture
+    // went (there are no links of the file system on Windows).
+    bool linkKeepsNov20 = false;
+    QString Path(const char* rel) const {
+        return root + QLatin1Char('/') + QString::fromUtf8(rel);
+    }
 };
 
 SweepSummary Sweep(const SweepRules& rules) {
@@ -215,7 +225,8 @@ void TestPictureSweep::sweep_data() {
     const QStringList nov3{QStringLiteral("2026-11-03/09：00：00.jpg"),
                            QStringLiteral("2026-11-03/09：00：15.jpg"),
                            QStringLiteral("2026-11-03")};
-    const QStringList nov20{QStringLiteral("2026-11-20/23：59：59.bmp")}; // a link stays in it
+    // A link stays in it, where the file system makes one.
+    const QStringList nov20{QStringLiteral("2026-11-20/23：59：59.bmp")};
     const QStringList dec10{QStringLiteral("2026-12-10/08：00：00.jpg"),
                             QStringLiteral("2026-12-10/08：00：15.jpg"),
                             QStringLiteral("2026-12-10")};
@@ -278,6 +289,8 @@ void TestPictureSweep::sweep() {
 
     const SweepSummary summary = Sweep(Rules(archive.root, today, keepDays, maxBytes));
 
+    if (!archive.linkKeepsNov20 && removed.contains(QStringLiteral("2026-11-20/23：59：59.bmp")))
+        removed << QStringLiteral("2026-11-20");
     QMap<QString, QByteArray> expected = before;
     qint64 removedPictures = 0;
     for (const QString& rel : removed) {

@@ -5,6 +5,7 @@
 #include "settings/IniHelper.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDefaults.h"
+#include "settings/StorageSettings.h"
 #include "support/TestFiles.h"
 
 #include <QSet>
@@ -26,6 +27,8 @@ private slots:
     void readsByKind();
     void screenChoiceReadTolerantly_data();
     void screenChoiceReadTolerantly();
+    void storageKeys_data();
+    void storageKeys();
 
 private:
     QTemporaryDir m_dir;
@@ -167,6 +170,59 @@ void TestSettings::screenChoiceReadTolerantly() {
     QCOMPARE(!problem.isEmpty(), told);
     if (told)
         QVERIFY2(problem.contains(QStringLiteral("CaptureScreens")), qPrintable(problem));
+}
+
+void TestSettings::storageKeys_data() {
+    QTest::addColumn<QStringList>("lines"); // the file's lines after [Main]
+    QTest::addColumn<QString>("read");      // keepDays maxStorageGB minFreeMB skip keepEvery
+    QTest::addColumn<QStringList>("problems");
+
+    QTest::newRow("absent: all off") << QStringList() << "0 0 0 false 10" << QStringList();
+    QTest::newRow("set") << QStringList{"KeepDays=30", "MaxStorageGB=50", "MinFreeMB=500",
+                                        "SkipUnchanged=True", "KeepEveryMinutes=1440"}
+                         << "30 50 500 true 1440" << QStringList();
+    QTest::newRow("unchecked stores 0")
+        << QStringList{"KeepDays=0", "MaxStorageGB=0", "MinFreeMB=0", "SkipUnchanged=False"}
+        << "0 0 0 false 10" << QStringList();
+    // The same rules as the other stored numbers and switches.
+    QTest::newRow("hex and a lenient truth")
+        << QStringList{"MaxStorageGB=0x10", "SkipUnchanged=true"} << "0 16 0 true 10"
+        << QStringList();
+    QTest::newRow("out of range") << QStringList{"KeepDays=3651", "MaxStorageGB=-1",
+                                                 "MinFreeMB=1048577", "KeepEveryMinutes=0"}
+                                  << "0 0 0 false 10"
+                                  << QStringList{"设置 KeepDays=3651 无效，已使用默认值 0",
+                                                 "设置 MaxStorageGB=-1 无效，已使用默认值 0",
+                                                 "设置 MinFreeMB=1048577 无效，已使用默认值 0",
+                                                 "设置 KeepEveryMinutes=0 无效，已使用默认值 10"};
+    QTest::newRow("no numbers, no truth")
+        << QStringList{"KeepDays=30 days", "SkipUnchanged=yes", "KeepEveryMinutes="}
+        << "0 0 0 false 10"
+        << QStringList{"设置 KeepDays=30 days 无效，已使用默认值 0",
+                       "设置 SkipUnchanged=yes 无效，已使用默认值 False",
+                       "设置 KeepEveryMinutes= 无效，已使用默认值 10"};
+    QTest::newRow("one bad key leaves the others")
+        << QStringList{"KeepDays=7", "MaxStorageGB=abc", "MinFreeMB=100"} << "7 0 100 false 10"
+        << QStringList{"设置 MaxStorageGB=abc 无效，已使用默认值 0"};
+}
+
+void TestSettings::storageKeys() {
+    QFETCH(QStringList, lines);
+    QFETCH(QString, read);
+    QFETCH(QStringList, problems);
+    QVERIFY(WriteAll(ConfigFilePath(), Crlf(QStringList{QStringLiteral("[Main]")} + lines)));
+    QStringList told;
+    const StorageSettings s = ReadStorageSettings(&told);
+    QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5")
+                 .arg(s.keepDays)
+                 .arg(s.maxStorageGB)
+                 .arg(s.minFreeMB)
+                 .arg(s.skipUnchanged ? "true" : "false")
+                 .arg(s.keepEveryMinutes),
+             read);
+    QCOMPARE(told, problems);
+    // Reading writes nothing back.
+    QCOMPARE(ReadAll(ConfigFilePath()), Crlf(QStringList{QStringLiteral("[Main]")} + lines));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

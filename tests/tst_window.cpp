@@ -467,12 +467,15 @@ void TestWindow::editingKeysPass() {
 void TestWindow::focusOrder_data() {
     QTest::addColumn<int>("tab");
     QTest::addColumn<QStringList>("controls"); // the tab's own, after the tab bar
-    QTest::newRow("保存目录") << 0
-                              << QStringList{"edtRootSavePath", "btnBrowserFolder",
-                                             "btnOpenRootFolder", "btnOpenTodayFolder",
-                                             "btnCleanTodayPic"};
+    // The storage options come after each tab's own controls; their numbers
+    // are greyed, and passed over, while the options are off.
+    QTest::newRow("保存目录") << 0 << QStringList{"edtRootSavePath",   "btnBrowserFolder",
+                                                  "btnOpenRootFolder", "btnOpenTodayFolder",
+                                                  "btnCleanTodayPic",  "chkKeepDays",
+                                                  "chkMaxStorageGB",   "chkMinFreeMB"};
     QTest::newRow("图片质量") << 1
-                              << QStringList{"cbbPicType", "edtPicQuality", "cbbCaptureScreens"};
+                              << QStringList{"cbbPicType", "edtPicQuality", "cbbCaptureScreens",
+                                             "chkSkipUnchanged"};
     QTest::newRow("水印设置") << 2
                               << QStringList{"edtMarkPreText", "edtMarkSufText", "cbMarkDate",
                                              "cbMarkTime",     "edtMarkHorPix",  "edtMarkVerPix",

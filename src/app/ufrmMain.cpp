@@ -4,6 +4,7 @@
 #include "app/Countdown.h"
 #include "app/ErrorGuard.h"
 #include "app/HotkeyBook.h"
+#include "app/StorageKeeper.h"
 #include "desktop/ProcessLocaleFormats.h"
 #include "settings/IniHelper.h"
 #include "ui/DialogProvider.h"
@@ -58,6 +59,7 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
     m_formats = FormatSettingsFor(user.shortDate, user.time);
     BuildLayout();
     ConnectShots();
+    ConnectStorage();
     m_countdown = new Countdown(
         ui->tmrInterval, [this] { return m_platform.grabber->PrepareLeadMs(); }, this);
     m_hotkeyBook = std::make_unique<HotkeyBook>(
@@ -173,6 +175,9 @@ void TfrmMain::FormCreate() {
     Guard([this] { ApplyHotKey(Setting::HotKeyCapture, ui->edtHotKeyCapture, ui->edtHotKeyShow); });
     ShowHotKeyNote();
     NotePointerSupport();
+    // Independent of the keys above: a bad one of those leaves these loaded.
+    Guard([this] { LoadStorageSettings(); });
+    m_storage->Start();
     NoteScreenChoices();
     if (!m_screenChoiceProblem.isEmpty())
         AddMessage(std::exchange(m_screenChoiceProblem, QString()));
@@ -183,6 +188,8 @@ void TfrmMain::FormClose() {
     m_hotkeyBook->Release(SettingName(Setting::HotKeyShow));
     m_hotkeyBook->Release(SettingName(Setting::HotKeyCapture));
     m_shots->Close();
+    // A sweep in progress stops within one file operation.
+    m_storage->Stop();
 }
 
 void TfrmMain::btnExitClick() {

@@ -21,6 +21,7 @@ class QCheckBox;
 class QLineEdit;
 class Countdown;
 class HotkeyBook;
+class StorageKeeper;
 class TfrmBigImg;
 struct TfrmMainUi;
 
@@ -156,6 +157,20 @@ private:
     // After a picture: the shot canvas and the preview follow the fields again.
     void RefreshPreview();
     void ConnectShots();
+    // ---- the storage options (app/frmmain/Storage.cpp) ----
+    // Their rows on the first two tabs, after the tabs' own controls.
+    void BuildStorageRows();
+    // The keeper, its messages, and its checks on the shot queue.
+    void ConnectStorage();
+    // The rows from the settings file (a bad value is told, its default used).
+    void LoadStorageSettings();
+    // The user changed a storage number (`value` 0: the option is off).
+    void StorageOptionChange(Setting key, int value);
+    void chkSkipUnchangedClick();
+    // The root or the picture types the sweep looks at changed.
+    void StorageArchiveChange();
+    // Where our own window lies on a grabbed `screen`; empty when hidden.
+    QRect OwnWindowOn(const QImage& screen) const;
     void NotePointerSupport();
     // Greys out the choices of screens this desktop cannot take, the reason
     // in the item's hint.
@@ -224,6 +239,8 @@ private:
     MarkFont dlgFont;     // the font the font dialog opens on
     TColor dlgColor1 = 0; // the colour the colour dialog opens on
     MarkFont markFont;    // the watermark font: the font of lblFullMarkText
+    // The storage options at work: sweeps, the floor, unchanged screens.
+    std::unique_ptr<StorageKeeper> m_storage;
     std::unique_ptr<TfrmMainUi> ui;
     // Declared last: it goes first, and no grab finishing later reaches a
     // member that went.

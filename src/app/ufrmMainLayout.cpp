@@ -371,4 +371,6 @@ void TfrmMain::BuildLayout() {
            ui->btnMarkFont});
     chain({ui->edtHotKeyShow, ui->edtHotKeyCapture});
     chain({ui->chkIncludeCur, ui->ckbSysAutorun});
+
+    BuildStorageRows();
 }

@@ -13,6 +13,7 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class ImageLabel;
+class NumberOption;
 class StatusPanel;
 class UpDown;
 
@@ -47,6 +48,11 @@ struct TfrmMainUi {
     QPushButton* btnOpenRootFolder = nullptr;
     QPushButton* btnOpenTodayFolder = nullptr;
     QPushButton* btnCleanTodayPic = nullptr;
+    // the storage options below the buttons (app/frmmain/Storage.cpp)
+    NumberOption* optKeepDays = nullptr;
+    NumberOption* optMaxStorageGB = nullptr;
+    NumberOption* optMinFreeMB = nullptr;
+    QLabel* lblStorageUsage = nullptr;
 
     // tab 2
     QLabel* sLabel4 = nullptr;
@@ -56,6 +62,9 @@ struct TfrmMainUi {
     UpDown* udPicQuality = nullptr;
     QLabel* lblCaptureScreens = nullptr;
     QComboBox* cbbCaptureScreens = nullptr;
+    // unchanged screens, below the quality (app/frmmain/Storage.cpp)
+    QCheckBox* chkSkipUnchanged = nullptr;
+    NumberOption* optKeepEveryMinutes = nullptr;
 
     // tab 3
     QScrollArea* scrlbx1 = nullptr;

@@ -53,7 +53,12 @@ enum class FirstStart { Writes, LeavesAbsent };
     KEY(IncludeCur,    ExactTruth,  "True",                Writes)       \
     KEY(HotKeyShow,    IntegerText, "3",                   Writes)       \
     KEY(HotKeyCapture, IntegerText, "4",                   Writes)       \
-    KEY(CaptureScreens, Integer,    "0",                   LeavesAbsent)
+    KEY(CaptureScreens, Integer,    "0",                   LeavesAbsent) \
+    KEY(KeepDays,      Integer,     "0",                   LeavesAbsent) \
+    KEY(MaxStorageGB,  Integer,     "0",                   LeavesAbsent) \
+    KEY(MinFreeMB,     Integer,     "0",                   LeavesAbsent) \
+    KEY(SkipUnchanged, Truth,       "False",               LeavesAbsent) \
+    KEY(KeepEveryMinutes, Integer,  "10",                  LeavesAbsent)
 // clang-format on
 
 enum class Setting {

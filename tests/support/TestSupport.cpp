@@ -54,6 +54,8 @@ void FakeGrabber::Finish(int index) {
         ++grabs;
         // A fresh copy each time, as a real screen shows no earlier watermark.
         *p.target = Picture(rect.size());
+        if (paint)
+            paint(*p.target);
         result.image = p.target;
         result.scale = scale;
         if (p.includePointer && canIncludePointer) {

@@ -48,6 +48,8 @@ public:
     bool later = false;
     bool throws = false; // Grab throws instead of reporting, against its contract
     bool canIncludePointer = true;
+    // What else the screen shows, drawn over its picture at each grab.
+    std::function<void(QImage&)> paint;
     int pointerDraws = 0;
     int maxInFlight = 0; // the most grabs ever in flight at once
     int prepareLeadMs = 0;

@@ -113,6 +113,7 @@ void TfrmMain::edtRootSavePathChange() {
         --end;
     FRootPath = text.mid(begin, end - begin);
     StoreString(Setting::RootSavePath, FRootPath);
+    StorageArchiveChange();
 }
 
 void TfrmMain::cbbPicTypeChange() {

@@ -99,23 +99,12 @@ public:
 
 private:
     void Empty(const QString& path) {
-        WIN32_FIND_DATAW found;
-        const std::wstring pattern = LongPath(path) + L"\\*";
-        const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr, 0);
-        if (find == INVALID_HANDLE_VALUE) {
+        const std::optional<QList<WIN32_FIND_DATAW>> entries = FolderEntries(path);
+        if (!entries) {
             m_left << path;
             return;
         }
-        // Listed in full first, so that removing entries does not disturb the listing.
-        QList<WIN32_FIND_DATAW> entries;
-        do {
-            const std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..")
-                entries.append(found);
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-        for (const WIN32_FIND_DATAW& entry : std::as_const(entries)) {
+        for (const WIN32_FIND_DATAW& entry : *entries) {
             const QString child =
                 path + QLatin1Char('/') + QString::fromWCharArray(entry.cFileName);
             const std::wstring native = LongPath(child);

@@ -13,23 +13,12 @@ namespace {
 
 constexpr DWORD kFolderOrLink = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
 
-// Calls `each` with every entry of `folder` but "." and "..", listed in full
-// first so that removals do not disturb the listing. False when unreadable.
+// Calls `each` with every entry of `folder`. False when unreadable.
 template <typename Each> bool ForEntries(const QString& folder, Each each) {
-    WIN32_FIND_DATAW found;
-    const std::wstring pattern = LongPath(folder) + L"\\*";
-    const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                         FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE)
+    const std::optional<QList<WIN32_FIND_DATAW>> entries = FolderEntries(folder);
+    if (!entries)
         return false;
-    QList<WIN32_FIND_DATAW> entries;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            entries.append(found);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    for (const WIN32_FIND_DATAW& entry : std::as_const(entries))
+    for (const WIN32_FIND_DATAW& entry : *entries)
         each(QString::fromWCharArray(entry.cFileName), entry);
     return true;
 }

@@ -47,3 +47,20 @@ QString ErrorText(DWORD error) {
     LocalFree(text);
     return out;
 }
+
+std::optional<QList<WIN32_FIND_DATAW>> FolderEntries(const QString& folder) {
+    WIN32_FIND_DATAW found;
+    const std::wstring pattern = LongPath(folder) + L"\\*";
+    const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    QList<WIN32_FIND_DATAW> entries;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            entries.append(found);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return entries;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <windows.h>
@@ -25,6 +26,11 @@ QString ErrorText(DWORD error = GetLastError());
 // nothing for the real one. Windows shows a volume mounted in a folder as a
 // reparse point, which is never entered; tests fake the rest.
 std::optional<quint64> FakeMountForTests(const QString& path);
+
+// Every entry of `folder` but "." and "..", listed in full before the
+// caller acts on any, so that removing entries does not disturb the
+// listing. Nothing when the folder cannot be read.
+std::optional<QList<WIN32_FIND_DATAW>> FolderEntries(const QString& folder);
 
 // A handle that closes itself.
 class UniqueHandle final {
