@@ -120,6 +120,10 @@ void StorageKeeper::Sweep() {
 }
 
 void StorageKeeper::SweepDone(const SweepSummary& summary) {
+    // Stopped: a sweep that was under way (or whose end was already on its
+    // way here) has no one left to tell.
+    if (!m_started)
+        return;
     // A cancelled sweep saw only part of the archive.
     if (!summary.cancelled) {
         m_usage.Reset(summary.days);
