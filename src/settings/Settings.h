@@ -50,7 +50,10 @@ enum class FirstStart { Writes, LeavesAbsent };
     KEY(SysAutorun,    ExactTruth,  "True",                Writes)       \
     KEY(IncludeCur,    ExactTruth,  "True",                Writes)       \
     KEY(HotKeyShow,    IntegerText, "3",                   Writes)       \
-    KEY(HotKeyCapture, IntegerText, "4",                   Writes)
+    KEY(HotKeyCapture, IntegerText, "4",                   Writes)       \
+    KEY(PauseWhenLocked,  Truth,       "False",            LeavesAbsent) \
+    KEY(PauseIdleMinutes, IntegerText, "0",                LeavesAbsent) \
+    KEY(ExcludeWindows,   Text,        "",                 LeavesAbsent)
 // clang-format on
 
 enum class Setting {
@@ -84,6 +87,11 @@ QString ReadSetting(Setting key);
 int ReadIntegerSetting(Setting key);
 // A key of kind Truth throws EConvertError when its text is no truth value.
 bool ReadTruthSetting(Setting key);
+// Reads of keys whose bad text must not stop start-up: a text the key's kind
+// cannot read, or a number outside [min, max], yields the key's default, and
+// `problem` says for the user which key held what (else it is left empty).
+bool ReadTruthSettingOrDefault(Setting key, QString& problem);
+int ReadNumberSettingOrDefault(Setting key, int min, int max, QString& problem);
 // True once written; false when the platform refused the write.
 bool StoreSetting(Setting key, const QString& value);
 bool StoreSetting(Setting key, int value);
