@@ -1,17 +1,23 @@
 #include "desktop/wayland/KWinFocusedWindow.h"
+#include "desktop/wayland/WaylandSessionState.h"
 #include "support/FrontWindowScenario.h"
+#include "support/KdeKeys.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
 #include <QtTest>
 
-// The window in front on a real headless KWin (scripts/with-wayland kde),
-// told by the script KWinFocusedWindow loads, as an ordinary program of the
-// session with no desktop entry of its own.
-class TestWaylandKWinFocus : public QObject {
+// The session on a real headless KWin (scripts/with-wayland kde): idle
+// through KDE's idle protocol, ended by a key of KWin's fake input; the
+// window in front told by the script KWinFocusedWindow loads, as an ordinary
+// program of the session with no desktop entry of its own. A bare KWin runs
+// no screensaver service, so the lock is checked against fakes over D-Bus
+// (tst_session_lock_dbus).
+class TestWaylandKdeSession : public QObject {
     Q_OBJECT
 private slots:
+    void idleEndsAtAKey();
     void focusedWindow();
     void scriptGoesWithTheObject();
 };
@@ -29,7 +35,25 @@ bool ScriptLoaded(const QString& pluginName) {
 
 } // namespace
 
-void TestWaylandKWinFocus::focusedWindow() {
+void TestWaylandKdeSession::idleEndsAtAKey() {
+    WaylandSessionState session;
+    const SessionState::Support support = session.IdleSupport();
+    QVERIFY2(support.available, qPrintable(support.note));
+
+    QSignalSpy changes(&session, &SessionState::IdleChanged);
+    session.WatchIdle(500);
+    QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 1, 10000);
+    QCOMPARE(changes.at(0).at(0).toBool(), true);
+    QVERIFY(session.Idle());
+
+    QVERIFY(PressKdeKeys({QStringLiteral("42")})); // left Shift
+    QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 2, 10000);
+    QCOMPARE(changes.at(1).at(0).toBool(), false);
+    QVERIFY(!session.Idle());
+    session.WatchIdle(0);
+}
+
+void TestWaylandKdeSession::focusedWindow() {
     QGuiApplication::setDesktopFileName(QStringLiteral("snapvane-focus-test"));
     KWinFocusedWindow focus;
     const SessionState::Support support = focus.Support();
@@ -38,7 +62,7 @@ void TestWaylandKWinFocus::focusedWindow() {
     CheckFrontWindowFollows(focus, QStringLiteral("snapvane-focus-test"));
 }
 
-void TestWaylandKWinFocus::scriptGoesWithTheObject() {
+void TestWaylandKdeSession::scriptGoesWithTheObject() {
     const QString name =
         QStringLiteral("snapvane-front-%1").arg(QCoreApplication::applicationPid());
     {
@@ -49,5 +73,5 @@ void TestWaylandKWinFocus::scriptGoesWithTheObject() {
     QTRY_VERIFY(!ScriptLoaded(name));
 }
 
-QTEST_MAIN(TestWaylandKWinFocus)
-#include "tst_wayland_kwin_focus.moc"
+QTEST_MAIN(TestWaylandKdeSession)
+#include "tst_wayland_kde_session.moc"
