@@ -60,6 +60,11 @@ void TestWaylandKdeSession::focusedWindow() {
     QVERIFY2(support.available, qPrintable(support.note));
     // KWin names a Wayland client by its app_id, as class and desktop file.
     CheckFrontWindowFollows(focus, QStringLiteral("snapvane-focus-test"));
+    if (QTest::currentTestFailed())
+        return;
+    // Both closed: the desktop itself has the focus.
+    QTRY_VERIFY(focus.Current().none);
+    QVERIFY(focus.Current().known);
 }
 
 void TestWaylandKdeSession::scriptGoesWithTheObject() {

@@ -66,6 +66,11 @@ void TestWaylandSession::focusedWindow() {
     QVERIFY(focus.Support().available);
     // sway names a program by its app_id alone.
     CheckFrontWindowFollows(focus, QStringLiteral("snapvane-focus-test"));
+    if (QTest::currentTestFailed())
+        return;
+    // Both closed: the desktop itself has the focus.
+    QTRY_VERIFY(focus.Current().none);
+    QVERIFY(focus.Current().known);
 }
 
 QTEST_MAIN(TestWaylandSession)

@@ -6,30 +6,33 @@
 #include <QRasterWindow>
 #include <QtTest>
 
-// Two windows of the test's own come to the front in turn on a Wayland
-// desktop, one of them retitled in front and then both closed: `focus` must
-// name each as it is in front, by title and by `program` (its app_id), and
-// tell when none is. A failure is the calling test's (check
-// QTest::currentTestFailed() after it).
+// Two windows of the test's own come to the front in turn, and the second is
+// retitled while in front: `focus` must name each as it is in front, by
+// title and by `program` (one of the names the desktop gives the program,
+// compared without case), and the exclusion list must follow. Both windows
+// are closed on return, for the caller to check what the desktop says then.
+// A failure is the caller's (check QTest::currentTestFailed() after it).
 inline void CheckFrontWindowFollows(FocusedWindow& focus, const QString& program) {
     struct Window final : QRasterWindow {
         void paintEvent(QPaintEvent*) override {}
     };
 
+    const auto bringUp = [](Window& w, const QString& title, int x) {
+        w.setTitle(title);
+        w.setGeometry(x, 100, 300, 200); // where the desktop lets a window choose
+        w.show();
+        w.requestActivate();
+    };
     Window first;
-    first.setTitle(QStringLiteral("Notes 笔记"));
-    first.resize(300, 200);
-    first.show();
+    bringUp(first, QStringLiteral("Notes 笔记"), 100);
     QTRY_COMPARE(focus.Current().window.title, QStringLiteral("Notes 笔记"));
     const FocusAnswer answer = focus.Current();
     QVERIFY(answer.known);
-    QVERIFY2(answer.window.programs.contains(program),
+    QVERIFY2(answer.window.programs.contains(program, Qt::CaseInsensitive),
              qPrintable(answer.window.programs.join(QLatin1Char(','))));
 
     Window second;
-    second.setTitle(QStringLiteral("Vault - Password Manager"));
-    second.resize(300, 200);
-    second.show();
+    bringUp(second, QStringLiteral("Vault - Password Manager"), 500);
     QTRY_COMPARE(focus.Current().window.title, QStringLiteral("Vault - Password Manager"));
     const WindowExclusions list({QStringLiteral("password")});
     QCOMPARE(int(list.Judge(focus).verdict), int(WindowExclusions::Verdict::Excluded));
@@ -38,9 +41,4 @@ inline void CheckFrontWindowFollows(FocusedWindow& focus, const QString& program
     second.setTitle(QStringLiteral("Vault - locked"));
     QTRY_COMPARE(focus.Current().window.title, QStringLiteral("Vault - locked"));
     QCOMPARE(int(list.Judge(focus).verdict), int(WindowExclusions::Verdict::Allowed));
-
-    second.close();
-    first.close();
-    QTRY_VERIFY(focus.Current().none);
-    QVERIFY(focus.Current().known);
 }

@@ -3,13 +3,12 @@
 // foreground window by title and program. Wine never locks a session, so no
 // lock notice ever comes from it: the lock is checked with the notice Windows
 // would send (WM_WTSSESSION_CHANGE) posted to our hidden window by the test.
-#include "desktop/WindowExclusions.h"
 #include "desktop/win32/Win32FocusedWindow.h"
 #include "desktop/win32/Win32SessionState.h"
+#include "support/FrontWindowScenario.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QRasterWindow>
 #include <QtTest>
 
 #include <windows.h>
@@ -24,11 +23,6 @@ private slots:
 };
 
 namespace {
-
-class Window final : public QRasterWindow {
-protected:
-    void paintEvent(QPaintEvent*) override {}
-};
 
 void PressShift() {
     INPUT keys[2]{};
@@ -85,30 +79,8 @@ void TestWin32Session::lockFromSessionNotices() {
 void TestWin32Session::foregroundWindow() {
     Win32FocusedWindow focus;
     QVERIFY(focus.Support().available);
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-
-    Window first;
-    first.setTitle(QStringLiteral("Notes 笔记"));
-    first.setGeometry(100, 100, 300, 200);
-    first.show();
-    first.requestActivate();
-    QTRY_COMPARE(focus.Current().window.title, QStringLiteral("Notes 笔记"));
-    QVERIFY2(focus.Current().window.programs.contains(program, Qt::CaseInsensitive),
-             qPrintable(focus.Current().window.programs.join(QLatin1Char(','))));
-
-    Window second;
-    second.setTitle(QStringLiteral("Vault - Password Manager"));
-    second.setGeometry(500, 100, 300, 200);
-    second.show();
-    second.requestActivate();
-    QTRY_COMPARE(focus.Current().window.title, QStringLiteral("Vault - Password Manager"));
-    const WindowExclusions list({QStringLiteral("password")});
-    QCOMPARE(int(list.Judge(focus).verdict), int(WindowExclusions::Verdict::Excluded));
-
-    // A title that changes while in front is seen at the next question.
-    second.setTitle(QStringLiteral("Vault - locked"));
-    QTRY_COMPARE(focus.Current().window.title, QStringLiteral("Vault - locked"));
-    QCOMPARE(int(list.Judge(focus).verdict), int(WindowExclusions::Verdict::Allowed));
+    // The program's file name, as the process tells it.
+    CheckFrontWindowFollows(focus, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
 QTEST_MAIN(TestWin32Session)
