@@ -4,7 +4,6 @@
 #include "support/XTestClient.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QtTest>
 
 #include <X11/keysym.h>
@@ -22,17 +21,6 @@ private slots:
     void idleThenInput();
     void activeWindowAndItsTitle();
 };
-
-namespace {
-
-bool Xset(const QStringList& arguments) {
-    QProcess xset;
-    xset.start(QStringLiteral("xset"), arguments);
-    return xset.waitForFinished(10000) && xset.exitStatus() == QProcess::NormalExit &&
-           xset.exitCode() == 0;
-}
-
-} // namespace
 
 void TestX11Session::init() {
     if (const char* why = PlatformMismatch("withoutX11CannotTell"))
