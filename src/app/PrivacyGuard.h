@@ -17,6 +17,10 @@ class PrivacyGuard final : public QObject {
 public:
     enum class Pause { None, Locked, Idle };
 
+    // The idle pause's minutes: at most a day; what the option offers first.
+    static constexpr int kMaxIdleMinutes = 24 * 60;
+    static constexpr int kDefaultIdleMinutes = 10;
+
     struct Options {
         bool pauseWhenLocked = false;
         // 0: never.

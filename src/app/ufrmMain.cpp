@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -56,6 +57,7 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
     m_formats = FormatSettingsFor(user.shortDate, user.time);
     BuildLayout();
     ConnectShots();
+    ConnectPrivacy();
     m_countdown = new Countdown(
         ui->tmrInterval, [this] { return m_platform.grabber->PrepareLeadMs(); }, this);
     m_hotkeyBook = std::make_unique<HotkeyBook>(
@@ -88,9 +90,10 @@ void TfrmMain::ConnectHandlers() {
     onEdit(ui->edtMarkVerPix, &TfrmMain::edtMarkVerPixChange);
     onEdit(ui->edtHotKeyShow, &TfrmMain::edtHotKeyShowChange);
     onEdit(ui->edtHotKeyCapture, &TfrmMain::edtHotKeyCaptureChange);
+    onEdit(ui->edtPauseIdleMinutes, &TfrmMain::edtPauseIdleMinutesChange);
 
     for (UpDown* ud : {ui->udInterval, ui->udPicQuality, ui->udMarkHorPix, ui->udMarkVerPix,
-                       ui->udHotKeyShow, ui->udHotKeyCapture}) {
+                       ui->udHotKeyShow, ui->udHotKeyCapture, ui->udPauseIdleMinutes}) {
         ud->SetGuard([this](const std::function<void()>& f) { Guard(f); });
     }
     auto writer = [this](QLineEdit* e) {
@@ -102,10 +105,11 @@ void TfrmMain::ConnectHandlers() {
     ui->udMarkVerPix->SetWriter(writer(ui->edtMarkVerPix));
     ui->udHotKeyShow->SetWriter(writer(ui->edtHotKeyShow));
     ui->udHotKeyCapture->SetWriter(writer(ui->edtHotKeyCapture));
+    ui->udPauseIdleMinutes->SetWriter(writer(ui->edtPauseIdleMinutes));
 
     // The digits-only filter sees every key before the edit does.
     for (QLineEdit* e : {ui->edtInterval, ui->edtPicQuality, ui->edtMarkHorPix, ui->edtMarkVerPix,
-                         ui->edtHotKeyShow, ui->edtHotKeyCapture})
+                         ui->edtHotKeyShow, ui->edtHotKeyCapture, ui->edtPauseIdleMinutes})
         e->installEventFilter(this);
 
     auto onClick = [this](QAbstractButton* b, Handler h) {
@@ -123,6 +127,11 @@ void TfrmMain::ConnectHandlers() {
     onClick(ui->btnMarkFont, &TfrmMain::btnMarkFontClick);
     onClick(ui->chkIncludeCur, &TfrmMain::chkIncludeCurClick);
     onClick(ui->ckbSysAutorun, &TfrmMain::ckbSysAutorunClick);
+    onClick(ui->chkPauseWhenLocked, &TfrmMain::chkPauseWhenLockedClick);
+    onClick(ui->chkPauseIdle, &TfrmMain::chkPauseIdleClick);
+    // The list's every change is the user's: code sets it with signals blocked.
+    connect(ui->edtExcludeWindows, &QPlainTextEdit::textChanged, this,
+            [this] { Guard([this] { edtExcludeWindowsChange(); }); });
 
     auto onPick = [this](QComboBox* c, Handler h) {
         connect(c, &QComboBox::activated, this, [this, h] { Guard([this, h] { (this->*h)(); }); });
@@ -161,6 +170,7 @@ void TfrmMain::FormCreate() {
     // error box shows it and the rest of the start-up still runs, so that the
     // window, its time fields and the hotkeys work.
     Guard([this] { LoadSettings(); });
+    Guard([this] { LoadPrivacySettings(); });
     Guard([this] { UpdateMarkLayout(); });
     m_countdown->NewRun(ShotTimeSentinel(m_formats));
     FShotTime = ShotTimeSentinel(m_formats);
@@ -170,6 +180,7 @@ void TfrmMain::FormCreate() {
     Guard([this] { ApplyHotKey(Setting::HotKeyCapture, ui->edtHotKeyCapture, ui->edtHotKeyShow); });
     ShowHotKeyNote();
     NotePointerSupport();
+    NotePrivacyProblems();
 }
 
 void TfrmMain::FormClose() {
@@ -202,6 +213,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->sTabSheet6 && event->type() == QEvent::Show)
         LoadPromptPicture();
+    if (watched == ui->tsPrivacy && event->type() == QEvent::Show)
+        NotePrivacySupport();
     // The digits-only filter sees only keys that would type something; a
     // key is refused whole when one of its characters is.
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched) &&

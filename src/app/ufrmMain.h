@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PrivacyGuard.h"
 #include "app/ShotQueue.h"
 #include "capture/DateTimeFormat.h"
 #include "capture/MarkFont.h"
@@ -128,6 +129,11 @@ public slots:
     void tmrClearMemoryTimer();
     // viewer
     void img1Click();
+    // privacy
+    void chkPauseWhenLockedClick();
+    void chkPauseIdleClick();
+    void edtPauseIdleMinutesChange();
+    void edtExcludeWindowsChange();
 
 public:
     // The digits-only filter of the six numeric edits: `key` becomes the null
@@ -181,6 +187,23 @@ private:
     void ReadLocaleFormats();
     void SetLocaleFormats();
 
+    // The privacy options: loaded on their own, so that a bad value of an
+    // earlier key cannot leave them off; the guard's checks around each grab.
+    void LoadPrivacySettings();
+    // Tells what loading them found wrong, once start-up has said its own.
+    void NotePrivacyProblems();
+    void ConnectPrivacy();
+    void ApplyPrivacy();
+    // The idle pause's minutes as the tab sets them: 0 while unchecked.
+    int PauseIdleMinutes() const;
+    void ShowPause(PrivacyGuard::Pause pause);
+    // What the numeral shows: the count, or a dash while a pause holds the
+    // running schedule.
+    QString ShownCount() const;
+    // Disables, with the reason as tooltip, an option this desktop cannot
+    // keep; asked the first time the tab shows.
+    void NotePrivacySupport();
+
     void BuildLayout();
     // The fifth tab's picture, decoded on first need.
     void LoadPromptPicture();
@@ -215,6 +238,9 @@ private:
     TColor dlgColor1 = 0; // the colour the colour dialog opens on
     MarkFont markFont;    // the watermark font: the font of lblFullMarkText
     std::unique_ptr<TfrmMainUi> ui;
+    std::unique_ptr<PrivacyGuard> m_privacy;
+    bool m_privacySupportNoted = false;
+    QString m_privacyProblems;
     // Declared last: it goes first, and no grab finishing later reaches a
     // member that went.
     std::unique_ptr<ShotQueue> m_shots;
