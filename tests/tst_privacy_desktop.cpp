@@ -1,12 +1,12 @@
-// The privacy options end to end on a real X server (Xvfb with openbox),
-// through the window and the X11 platform: the screensaver turned on with
-// `xset s activate` pauses the schedule; a window of the list in front, or
-// one that comes to the front while the screen is read, keeps the picture
-// out. Idle needs minutes without input on a real server, so it is a fake
-// session's there; "cannot tell" is a fake focus's.
+// The privacy options end to end through the window and the desktop's own
+// platform, on a real X server (Xvfb with openbox) and in a headless sway:
+// a window of the list in front, or one that comes to the front while the
+// screen is read, keeps the picture out; on X11 the screensaver turned on
+// with `xset s activate` pauses the schedule. Idle needs minutes without
+// input on a real desktop, so it is a fake session's; "cannot tell" is a
+// fake focus's.
 #include "app/ufrmMain.h"
 #include "desktop/Platform.h"
-#include "desktop/x11/X11FocusedWindow.h"
 #include "support/TestSupport.h"
 #include "support/XTestClient.h"
 
@@ -47,7 +47,7 @@ private:
 
 } // namespace
 
-class TestX11Privacy : public QObject {
+class TestPrivacyDesktop : public QObject {
     Q_OBJECT
 
 private:
@@ -78,42 +78,52 @@ private:
     }
     int Pictures() const { return PicturesUnder(m_fx->Dir()); }
     // Brings a window of ours titled `title` to the front and waits until
-    // the X server's active window says so.
+    // the desktop says so.
     static bool InFront(Window& window, const QString& title) {
         window.setTitle(title);
         window.setGeometry(100, 100, 300, 200);
         window.show();
         window.requestActivate();
-        X11FocusedWindow focus;
-        return QTest::qWaitFor([&] { return focus.Current().window.title == title; }, 5000);
+        const std::unique_ptr<FocusedWindow> focus = CreatePlatform().focus;
+        return QTest::qWaitFor([&] { return focus->Current().window.title == title; }, 5000);
+    }
+    // The pictures once every grab asked for has finished (a compositor's
+    // finish later).
+    int PicturesWritten(TfrmMain& w) {
+        if (!QTest::qWaitFor([&] { return w.Shots().Idle(); }, 10000))
+            return -1;
+        return Pictures();
     }
 
 private slots:
     void initTestCase() {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X server (xcb)");
+        if (QGuiApplication::platformName() != QLatin1String("xcb") &&
+            QGuiApplication::platformName() != QLatin1String("wayland"))
+            QSKIP("needs a desktop (X11 or Wayland)");
         m_home = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", m_home->path().toUtf8());
-        QVERIFY(Xset({QStringLiteral("s"), QStringLiteral("reset")}));
     }
 
     void screensaverPausesTheSchedule() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the X screensaver");
+        QVERIFY(Xset({QStringLiteral("s"), QStringLiteral("reset")}));
         auto w = MakeWindow(CreatePlatform(), {QStringLiteral("PauseWhenLocked=True")});
         Interval(*w);
-        QCOMPARE(Pictures(), 1);
+        QCOMPARE(PicturesWritten(*w), 1);
 
         QVERIFY(Xset({QStringLiteral("s"), QStringLiteral("activate")}));
         // Known at the grab itself, whether or not its notice came yet.
         for (int i = 0; i < 3; ++i)
             Interval(*w);
-        QCOMPARE(Pictures(), 1);
+        QCOMPARE(PicturesWritten(*w), 1);
         QCOMPARE(w->Message(), QStringLiteral("已锁屏，暂停截屏"));
         QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("—"));
 
         QVERIFY(Xset({QStringLiteral("s"), QStringLiteral("reset")}));
         QTRY_VERIFY(Control<QLabel>(*w, "lblInterval")->text() != QStringLiteral("—"));
         Interval(*w);
-        QCOMPARE(Pictures(), 2);
+        QCOMPARE(PicturesWritten(*w), 2);
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
     }
 
@@ -125,11 +135,11 @@ private slots:
         auto w = MakeWindow(std::move(platform), {QStringLiteral("PauseIdleMinutes=1")});
         idle->SetIdle(true);
         Interval(*w);
-        QCOMPARE(Pictures(), 0);
+        QCOMPARE(PicturesWritten(*w), 0);
         QCOMPARE(w->Message(), QStringLiteral("无人操作，暂停截屏"));
         idle->SetIdle(false);
         Interval(*w);
-        QCOMPARE(Pictures(), 1);
+        QCOMPARE(PicturesWritten(*w), 1);
     }
 
     void listedWindowInFront() {
@@ -137,16 +147,16 @@ private slots:
         Window window;
         QVERIFY(InFront(window, QStringLiteral("Vault - Password Manager")));
         Interval(*w);
-        QCOMPARE(Pictures(), 0);
+        QCOMPARE(PicturesWritten(*w), 0);
         QVERIFY2(w->Message().contains(QStringLiteral("password")), qPrintable(w->Message()));
         // The user's shot is refused, with a message.
         w->Guard([&] { w->ShotCommand(); });
-        QCOMPARE(Pictures(), 0);
+        QCOMPARE(PicturesWritten(*w), 0);
         QCOMPARE(m_fx->errors.size(), 1);
 
         QVERIFY(InFront(window, QStringLiteral("Notes")));
         Interval(*w);
-        QCOMPARE(Pictures(), 1);
+        QCOMPARE(PicturesWritten(*w), 1);
     }
 
     void titleChangedDuringTheGrab() {
@@ -160,13 +170,13 @@ private slots:
         });
         auto w = MakeWindow(std::move(platform), {QStringLiteral("ExcludeWindows=隐私浏览")});
         Interval(*w);
-        QCOMPARE(Pictures(), 0);
+        QCOMPARE(PicturesWritten(*w), 0);
         QVERIFY2(w->Message().contains(QStringLiteral("隐私浏览")), qPrintable(w->Message()));
 
         retitle = false;
         QVERIFY(InFront(window, QStringLiteral("Notes")));
         Interval(*w);
-        QCOMPARE(Pictures(), 1);
+        QCOMPARE(PicturesWritten(*w), 1);
     }
 
     void cannotTellWhichWindow() {
@@ -176,15 +186,15 @@ private slots:
         platform.focus = std::move(focus);
         auto w = MakeWindow(std::move(platform), {QStringLiteral("ExcludeWindows=password")});
         Interval(*w);
-        QCOMPARE(Pictures(), 0);
+        QCOMPARE(PicturesWritten(*w), 0);
         QVERIFY(w->Message().contains(QStringLiteral("无从得知")));
         // Said once: the next skip leaves the status bar alone.
         w->SetMessage(QString());
         Interval(*w);
-        QCOMPARE(Pictures(), 0);
+        QCOMPARE(PicturesWritten(*w), 0);
         QVERIFY(w->Message().isEmpty());
     }
 };
 
-QTEST_MAIN(TestX11Privacy)
-#include "tst_x11_privacy.moc"
+QTEST_MAIN(TestPrivacyDesktop)
+#include "tst_privacy_desktop.moc"
