@@ -68,14 +68,20 @@ void TestWaylandKdeSession::focusedWindow() {
 }
 
 void TestWaylandKdeSession::scriptGoesWithTheObject() {
-    const QString name =
-        QStringLiteral("snapvane-front-%1").arg(QCoreApplication::applicationPid());
+    // Two in one program each keep their own script; each goes with its object.
+    KWinFocusedWindow first;
+    QVERIFY(first.Current().known);
+    QString name;
     {
-        KWinFocusedWindow focus;
-        QVERIFY(focus.Current().known);
+        KWinFocusedWindow second;
+        QVERIFY(second.Current().known);
+        name = second.PluginName();
+        QVERIFY(name != first.PluginName());
         QVERIFY(ScriptLoaded(name));
     }
     QTRY_VERIFY(!ScriptLoaded(name));
+    QVERIFY(ScriptLoaded(first.PluginName()));
+    QVERIFY(first.Current().known);
 }
 
 QTEST_MAIN(TestWaylandKdeSession)

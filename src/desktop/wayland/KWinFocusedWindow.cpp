@@ -8,7 +8,10 @@
 namespace {
 
 const QString kKWin = QStringLiteral("org.kde.KWin");
-const QString kReportsPath = QStringLiteral("/io/github/snapvane/FrontWindow");
+const QString kReportsPath = QStringLiteral("/io/github/snapvane/FrontWindow%1");
+// Each object its own script and receiver, so that two in one program (a
+// test's probe beside the window's) never take each other's.
+int g_lastInstance = 0;
 constexpr int kTimeoutMs = 2000;
 
 // Tells the receiver the active window now and at every change of it or of
@@ -22,16 +25,23 @@ function tell() {
              c ? String(c.caption || "") : "", c ? String(c.resourceClass || "") : "",
              c ? String(c.resourceName || "") : "", c ? String(c.desktopFileName || "") : "");
 }
-function watch(c) {
-    c.captionChanged.connect(function () {
-        if (workspace.activeClient === c)
-            tell();
-    });
+// Only the active window's caption matters: its signal is followed from its
+// activation to the next (windows there before the script included).
+var followed = null;
+function activated(c) {
+    try {
+        if (followed)
+            followed.captionChanged.disconnect(tell);
+    } catch (e) {
+        // The window is gone, and its signal with it.
+    }
+    followed = c;
+    if (c)
+        c.captionChanged.connect(tell);
+    tell();
 }
-workspace.clientList().forEach(watch);
-workspace.clientAdded.connect(watch);
-workspace.clientActivated.connect(tell);
-tell();
+workspace.clientActivated.connect(activated);
+activated(workspace.activeClient);
 )";
 
 } // namespace
@@ -60,12 +70,16 @@ public slots:
     }
 };
 
-KWinFocusedWindow::KWinFocusedWindow(QDBusConnection bus) : m_bus(std::move(bus)) {}
+KWinFocusedWindow::KWinFocusedWindow(QDBusConnection bus)
+    : m_bus(std::move(bus)), m_instance(++g_lastInstance),
+      m_pluginName(QStringLiteral("snapvane-front-%1-%2")
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(m_instance)) {}
 
 KWinFocusedWindow::~KWinFocusedWindow() {
     if (!m_tried)
         return;
-    m_bus.unregisterObject(kReportsPath);
+    m_bus.unregisterObject(kReportsPath.arg(m_instance));
     if (m_running) {
         // Waited for, briefly: a message still queued when the program ends
         // would leave the script running in KWin, reporting to nobody.
@@ -85,16 +99,17 @@ bool KWinFocusedWindow::Connect() {
     if (!m_bus.isConnected())
         return false;
     m_reports = std::make_unique<Reports>();
-    if (!m_bus.registerObject(kReportsPath, m_reports.get(),
+    if (!m_bus.registerObject(kReportsPath.arg(m_instance), m_reports.get(),
                               QDBusConnection::ExportScriptableSlots))
         return false;
     m_script.setFileTemplate(QDir::tempPath() + QStringLiteral("/snapvane-front-XXXXXX.js"));
     if (!m_script.open())
         return false;
-    m_script.write(QString::fromLatin1(kScript).arg(m_bus.baseService(), kReportsPath).toUtf8());
+    m_script.write(QString::fromLatin1(kScript)
+                       .arg(m_bus.baseService(), kReportsPath.arg(m_instance))
+                       .toUtf8());
     m_script.flush();
 
-    m_pluginName = QStringLiteral("snapvane-front-%1").arg(QCoreApplication::applicationPid());
     const QDBusMessage load =
         m_bus.call(QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"),
                                                   QStringLiteral("org.kde.kwin.Scripting"),

@@ -23,6 +23,8 @@ public:
 
     SessionState::Support Support() override;
     FocusAnswer Current() override;
+    // The name KWin knows the script by (snapvane-front-<pid>-<n>).
+    const QString& PluginName() const { return m_pluginName; }
 
     // The receiver of KWin's reports, on the session bus.
     class Reports;
@@ -34,10 +36,11 @@ private:
     bool Catch();
 
     QDBusConnection m_bus;
+    int m_instance;
+    QString m_pluginName;
     bool m_tried = false;
     bool m_running = false;
     QString m_failure;
-    QString m_pluginName;
     QTemporaryFile m_script;
     std::unique_ptr<Reports> m_reports;
 };
