@@ -176,7 +176,7 @@ private slots:
         retitle = false;
         QVERIFY(InFront(window, QStringLiteral("Notes")));
         Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 1);
+        QVERIFY2(PicturesWritten(*w) == 1, qPrintable(w->Message()));
     }
 
     void cannotTellWhichWindow() {
