@@ -29,6 +29,8 @@ private slots:
     void screenChoiceReadTolerantly();
     void storageKeys_data();
     void storageKeys();
+    void badTextReadsAsDefault_data();
+    void badTextReadsAsDefault();
 
 private:
     QTemporaryDir m_dir;
@@ -223,6 +225,44 @@ void TestSettings::storageKeys() {
     QCOMPARE(told, problems);
     // Reading writes nothing back.
     QCOMPARE(ReadAll(ConfigFilePath()), Crlf(QStringList{QStringLiteral("[Main]")} + lines));
+}
+
+void TestSettings::badTextReadsAsDefault_data() {
+    QTest::addColumn<Setting>("key");
+    QTest::addColumn<QString>("stored"); // a null text: the key is absent
+    QTest::addColumn<int>("read");
+    QTest::addColumn<bool>("reported");
+
+    QTest::newRow("truth absent") << Setting::PauseWhenLocked << QString() << 0 << false;
+    QTest::newRow("truth True") << Setting::PauseWhenLocked << "True" << 1 << false;
+    QTest::newRow("truth 1") << Setting::PauseWhenLocked << "1" << 1 << false;
+    QTest::newRow("truth yes") << Setting::PauseWhenLocked << "yes" << 0 << true;
+    QTest::newRow("truth empty") << Setting::PauseWhenLocked << "" << 0 << true;
+    QTest::newRow("number absent") << Setting::PauseIdleMinutes << QString() << 0 << false;
+    QTest::newRow("number 5") << Setting::PauseIdleMinutes << "5" << 5 << false;
+    QTest::newRow("number with blanks") << Setting::PauseIdleMinutes << " 7 " << 7 << false;
+    QTest::newRow("number at the top") << Setting::PauseIdleMinutes << "1440" << 1440 << false;
+    QTest::newRow("number above the top") << Setting::PauseIdleMinutes << "1441" << 0 << true;
+    QTest::newRow("number negative") << Setting::PauseIdleMinutes << "-3" << 0 << true;
+    QTest::newRow("number text") << Setting::PauseIdleMinutes << "ten" << 0 << true;
+}
+
+void TestSettings::badTextReadsAsDefault() {
+    QFETCH(Setting, key);
+    QFETCH(QString, stored);
+    QFETCH(int, read);
+    QFETCH(bool, reported);
+    if (!stored.isNull())
+        QVERIFY(WriteAll(ConfigFilePath(),
+                         Crlf({QStringLiteral("[Main]"), SettingName(key) + '=' + stored})));
+    QString problem = QStringLiteral("left over");
+    const int got = Describe(key).kind == SettingKind::Truth
+                        ? int(ReadTruthSettingOrDefault(key, problem))
+                        : ReadNumberSettingOrDefault(key, 0, 1440, problem);
+    QCOMPARE(got, read);
+    QCOMPARE(!problem.isEmpty(), reported);
+    if (reported)
+        QVERIFY2(problem.contains(SettingName(key) + '=' + stored), qPrintable(problem));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -1,10 +1,9 @@
-#include "desktop/WindowExclusions.h"
 #include "desktop/wayland/WaylandFocusedWindow.h"
 #include "desktop/wayland/WaylandSessionState.h"
+#include "support/FrontWindowScenario.h"
 
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRasterWindow>
 #include <QtTest>
 
 // The session and the window in front on a real headless sway 1.7
@@ -19,15 +18,6 @@ private slots:
     void idleEndsAtAKey();
     void focusedWindow();
 };
-
-namespace {
-
-class Window final : public QRasterWindow {
-protected:
-    void paintEvent(QPaintEvent*) override {}
-};
-
-} // namespace
 
 void TestWaylandSession::lockWithoutLogind() {
     WaylandSessionState session;
@@ -74,31 +64,11 @@ void TestWaylandSession::focusedWindow() {
     QGuiApplication::setDesktopFileName(QStringLiteral("snapvane-focus-test"));
     WaylandFocusedWindow focus;
     QVERIFY(focus.Support().available);
-
-    Window first;
-    first.setTitle(QStringLiteral("Notes 笔记"));
-    first.resize(300, 200);
-    first.show();
-    QTRY_COMPARE(focus.Current().window.title, QStringLiteral("Notes 笔记"));
-    const FocusAnswer answer = focus.Current();
-    QVERIFY(answer.known);
-    QCOMPARE(answer.window.programs, QStringList{QStringLiteral("snapvane-focus-test")});
-
-    Window second;
-    second.setTitle(QStringLiteral("Vault - Password Manager"));
-    second.resize(300, 200);
-    second.show();
-    QTRY_COMPARE(focus.Current().window.title, QStringLiteral("Vault - Password Manager"));
-    const WindowExclusions list({QStringLiteral("password")});
-    QCOMPARE(int(list.Judge(focus).verdict), int(WindowExclusions::Verdict::Excluded));
-
-    // A title that changes while in front is seen at the next question.
-    second.setTitle(QStringLiteral("Vault - locked"));
-    QTRY_COMPARE(focus.Current().window.title, QStringLiteral("Vault - locked"));
-    QCOMPARE(int(list.Judge(focus).verdict), int(WindowExclusions::Verdict::Allowed));
-
-    second.close();
-    first.close();
+    // sway names a program by its app_id alone.
+    CheckFrontWindowFollows(focus, QStringLiteral("snapvane-focus-test"));
+    if (QTest::currentTestFailed())
+        return;
+    // Both closed: the desktop itself has the focus.
     QTRY_VERIFY(focus.Current().none);
     QVERIFY(focus.Current().known);
 }

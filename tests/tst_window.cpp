@@ -171,9 +171,10 @@ void TestWindow::windowShape() {
     QStringList tabs;
     for (int i = 0; i < Control<QTabWidget>(*w, "pgc1")->count(); ++i)
         tabs << Control<QTabWidget>(*w, "pgc1")->tabText(i);
+    // The five tabs in their places, and our privacy options after them.
     QCOMPARE(tabs, (QStringList{QStringLiteral("保存目录"), QStringLiteral("图片质量"),
                                 QStringLiteral("水印设置"), QStringLiteral("全局热键"),
-                                QStringLiteral("更多选项")}));
+                                QStringLiteral("更多选项"), QStringLiteral("隐私保护")}));
     QCOMPARE(Control<QPushButton>(*w, "btnControl")->geometry(), QRect(350, 311, 139, 139));
     QCOMPARE(Control<QLineEdit>(*w, "edtInterval")->geometry(), QRect(5, 327, 93, 24));
     QCOMPARE(Control<UpDown>(*w, "udInterval")->geometry(), QRect(98, 327, 16, 24));

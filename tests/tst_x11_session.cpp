@@ -1,11 +1,9 @@
-#include "desktop/WindowExclusions.h"
 #include "desktop/x11/X11FocusedWindow.h"
 #include "desktop/x11/X11SessionState.h"
+#include "support/FrontWindowScenario.h"
 #include "support/XTestClient.h"
 
 #include <QGuiApplication>
-#include <QProcess>
-#include <QRasterWindow>
 #include <QtTest>
 
 #include <X11/keysym.h>
@@ -23,22 +21,6 @@ private slots:
     void idleThenInput();
     void activeWindowAndItsTitle();
 };
-
-namespace {
-
-bool Xset(const QStringList& arguments) {
-    QProcess xset;
-    xset.start(QStringLiteral("xset"), arguments);
-    return xset.waitForFinished(10000) && xset.exitStatus() == QProcess::NormalExit &&
-           xset.exitCode() == 0;
-}
-
-class Window final : public QRasterWindow {
-protected:
-    void paintEvent(QPaintEvent*) override {}
-};
-
-} // namespace
 
 void TestX11Session::init() {
     if (const char* why = PlatformMismatch("withoutX11CannotTell"))
@@ -119,44 +101,14 @@ void TestX11Session::idleThenInput() {
 }
 
 void TestX11Session::activeWindowAndItsTitle() {
-    XTestClient other;
-    QVERIFY(other.Ok());
     X11FocusedWindow focus;
     QVERIFY(focus.Support().available);
-
-    Window first;
-    first.setTitle(QStringLiteral("Notes 笔记"));
-    first.setGeometry(100, 100, 300, 200);
-    first.show();
-    first.requestActivate();
-    QTRY_COMPARE(focus.Current().window.title, QStringLiteral("Notes 笔记"));
-    FocusAnswer answer = focus.Current();
-    QVERIFY(answer.known);
-    QVERIFY(!answer.none);
-    QCOMPARE(xcb_window_t(first.winId()), other.ActiveWindow());
     // WM_CLASS as Qt sets it: the program's name, both as instance and class.
-    QVERIFY2(
-        answer.window.programs.contains(QStringLiteral("tst_x11_session"), Qt::CaseInsensitive),
-        qPrintable(answer.window.programs.join(QLatin1Char(','))));
-
-    Window second;
-    second.setTitle(QStringLiteral("Vault - Password Manager"));
-    second.setGeometry(500, 100, 300, 200);
-    second.show();
-    second.requestActivate();
-    QTRY_COMPARE(focus.Current().window.title, QStringLiteral("Vault - Password Manager"));
-    const WindowExclusions list({QStringLiteral("password")});
-    QCOMPARE(int(list.Judge(focus).verdict), int(WindowExclusions::Verdict::Excluded));
-
-    // A title that changes while in front is seen at the next question.
-    second.setTitle(QStringLiteral("Vault - locked"));
-    QTRY_COMPARE(focus.Current().window.title, QStringLiteral("Vault - locked"));
-    QCOMPARE(int(list.Judge(focus).verdict), int(WindowExclusions::Verdict::Allowed));
-
+    CheckFrontWindowFollows(focus, QStringLiteral("tst_x11_session"));
+    if (QTest::currentTestFailed())
+        return;
     // Closed: never named again. openbox leaves _NET_ACTIVE_WINDOW on the
     // gone window when nothing else takes the focus, which is "cannot tell".
-    second.close();
-    first.close();
     QTRY_VERIFY(focus.Current().none || !focus.Current().known);
     QVERIFY(focus.Current().window.title.isEmpty());
 }

@@ -36,7 +36,9 @@ const QImage& ShotQueue::Picture() const {
 }
 
 void ShotQueue::Say(const QString& text) const {
-    if (message)
+    // A check with nothing new to say (a reason told already) leaves the
+    // status bar as it is.
+    if (message && !text.isEmpty())
         message(text);
 }
 

@@ -24,7 +24,7 @@ public:
     enum class Origin { User, Schedule };
 
     // A check's answer: go on, or leave the shot out and say why in the
-    // status bar.
+    // status bar (an empty reason: leave the status bar as it is).
     struct Verdict {
         bool go = true;
         QString reason;

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -59,7 +60,18 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
     m_formats = FormatSettingsFor(user.shortDate, user.time);
     BuildLayout();
     ConnectShots();
+    ConnectPrivacy();
     ConnectStorage();
+    // Privacy first: a picture it keeps out must not become the saved
+    // screen the unchanged-screen check compares with.
+    m_shots->beforeGrab = [this](ShotOrigin origin, const ShotSpec& spec) {
+        const ShotQueue::Verdict privacy = PrivacyBeforeGrab(origin);
+        return privacy.go ? StorageBeforeGrab(origin, spec) : privacy;
+    };
+    m_shots->afterGrab = [this](ShotOrigin origin, const ShotSpec&, const QImage& screen) {
+        const ShotQueue::Verdict privacy = PrivacyAfterGrab(origin);
+        return privacy.go ? StorageAfterGrab(origin, screen) : privacy;
+    };
     m_countdown = new Countdown(
         ui->tmrInterval, [this] { return m_platform.grabber->PrepareLeadMs(); }, this);
     m_hotkeyBook = std::make_unique<HotkeyBook>(
@@ -92,9 +104,10 @@ void TfrmMain::ConnectHandlers() {
     onEdit(ui->edtMarkVerPix, &TfrmMain::edtMarkVerPixChange);
     onEdit(ui->edtHotKeyShow, &TfrmMain::edtHotKeyShowChange);
     onEdit(ui->edtHotKeyCapture, &TfrmMain::edtHotKeyCaptureChange);
+    onEdit(ui->edtPauseIdleMinutes, &TfrmMain::edtPauseIdleMinutesChange);
 
     for (UpDown* ud : {ui->udInterval, ui->udPicQuality, ui->udMarkHorPix, ui->udMarkVerPix,
-                       ui->udHotKeyShow, ui->udHotKeyCapture}) {
+                       ui->udHotKeyShow, ui->udHotKeyCapture, ui->udPauseIdleMinutes}) {
         ud->SetGuard([this](const std::function<void()>& f) { Guard(f); });
     }
     auto writer = [this](QLineEdit* e) {
@@ -106,10 +119,11 @@ void TfrmMain::ConnectHandlers() {
     ui->udMarkVerPix->SetWriter(writer(ui->edtMarkVerPix));
     ui->udHotKeyShow->SetWriter(writer(ui->edtHotKeyShow));
     ui->udHotKeyCapture->SetWriter(writer(ui->edtHotKeyCapture));
+    ui->udPauseIdleMinutes->SetWriter(writer(ui->edtPauseIdleMinutes));
 
     // The digits-only filter sees every key before the edit does.
     for (QLineEdit* e : {ui->edtInterval, ui->edtPicQuality, ui->edtMarkHorPix, ui->edtMarkVerPix,
-                         ui->edtHotKeyShow, ui->edtHotKeyCapture})
+                         ui->edtHotKeyShow, ui->edtHotKeyCapture, ui->edtPauseIdleMinutes})
         e->installEventFilter(this);
 
     auto onClick = [this](QAbstractButton* b, Handler h) {
@@ -127,6 +141,11 @@ void TfrmMain::ConnectHandlers() {
     onClick(ui->btnMarkFont, &TfrmMain::btnMarkFontClick);
     onClick(ui->chkIncludeCur, &TfrmMain::chkIncludeCurClick);
     onClick(ui->ckbSysAutorun, &TfrmMain::ckbSysAutorunClick);
+    onClick(ui->chkPauseWhenLocked, &TfrmMain::chkPauseWhenLockedClick);
+    onClick(ui->chkPauseIdle, &TfrmMain::chkPauseIdleClick);
+    // The list's every change is the user's: code sets it with signals blocked.
+    connect(ui->edtExcludeWindows, &QPlainTextEdit::textChanged, this,
+            [this] { Guard([this] { edtExcludeWindowsChange(); }); });
 
     auto onPick = [this](QComboBox* c, Handler h) {
         connect(c, &QComboBox::activated, this, [this, h] { Guard([this, h] { (this->*h)(); }); });
@@ -166,6 +185,7 @@ void TfrmMain::FormCreate() {
     // error box shows it and the rest of the start-up still runs, so that the
     // window, its time fields and the hotkeys work.
     Guard([this] { LoadSettings(); });
+    Guard([this] { LoadPrivacySettings(); });
     Guard([this] { UpdateMarkLayout(); });
     m_countdown->NewRun(ShotTimeSentinel(m_formats));
     FShotTime = ShotTimeSentinel(m_formats);
@@ -181,6 +201,7 @@ void TfrmMain::FormCreate() {
     NoteScreenChoices();
     if (!m_screenChoiceProblem.isEmpty())
         AddMessage(std::exchange(m_screenChoiceProblem, QString()));
+    NotePrivacyProblems();
 }
 
 void TfrmMain::FormClose() {
@@ -215,6 +236,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->sTabSheet6 && event->type() == QEvent::Show)
         LoadPromptPicture();
+    if (watched == ui->tsPrivacy && event->type() == QEvent::Show)
+        NotePrivacySupport();
     // The digits-only filter sees only keys that would type something; a
     // key is refused whole when one of its characters is.
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched) &&

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PrivacyGuard.h"
 #include "app/ShotQueue.h"
 #include "capture/DateTimeFormat.h"
 #include "capture/MarkFont.h"
@@ -130,6 +131,11 @@ public slots:
     void tmrClearMemoryTimer();
     // viewer
     void img1Click();
+    // privacy
+    void chkPauseWhenLockedClick();
+    void chkPauseIdleClick();
+    void edtPauseIdleMinutesChange();
+    void edtExcludeWindowsChange();
 
 public:
     // The digits-only filter of the six numeric edits: `key` becomes the null
@@ -162,6 +168,9 @@ private:
     void BuildStorageRows();
     // The keeper, its messages, and its checks on the shot queue.
     void ConnectStorage();
+    // The storage options' part of the shot queue's two checks.
+    ShotQueue::Verdict StorageBeforeGrab(ShotOrigin origin, const ShotSpec& spec);
+    ShotQueue::Verdict StorageAfterGrab(ShotOrigin origin, const QImage& screen);
     // The rows from the settings file (a bad value is told, its default used).
     void LoadStorageSettings();
     // The user changed a storage number (`value` 0: the option is off).
@@ -203,6 +212,26 @@ private:
     void ReadLocaleFormats();
     void SetLocaleFormats();
 
+    // The privacy options: loaded on their own, so that a bad value of an
+    // earlier key cannot leave them off; the guard's checks around each grab.
+    void LoadPrivacySettings();
+    // Tells what loading them found wrong, once start-up has said its own.
+    void NotePrivacyProblems();
+    void ConnectPrivacy();
+    // The privacy options' part of the shot queue's two checks.
+    ShotQueue::Verdict PrivacyBeforeGrab(ShotOrigin origin);
+    ShotQueue::Verdict PrivacyAfterGrab(ShotOrigin origin);
+    void ApplyPrivacy();
+    // The idle pause's minutes as the tab sets them: 0 while unchecked.
+    int PauseIdleMinutes() const;
+    void ShowPause(PrivacyGuard::Pause pause);
+    // What the numeral shows: the count, or a dash while a pause holds the
+    // running schedule.
+    QString ShownCount() const;
+    // Disables, with the reason as tooltip, an option this desktop cannot
+    // keep; asked the first time the tab shows.
+    void NotePrivacySupport();
+
     void BuildLayout();
     // The fifth tab's picture, decoded on first need.
     void LoadPromptPicture();
@@ -242,6 +271,9 @@ private:
     // The storage options at work: sweeps, the floor, unchanged screens.
     std::unique_ptr<StorageKeeper> m_storage;
     std::unique_ptr<TfrmMainUi> ui;
+    std::unique_ptr<PrivacyGuard> m_privacy;
+    bool m_privacySupportNoted = false;
+    QString m_privacyProblems;
     // Declared last: it goes first, and no grab finishing later reaches a
     // member that went.
     std::unique_ptr<ShotQueue> m_shots;

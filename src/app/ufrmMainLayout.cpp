@@ -2,6 +2,7 @@
 #include "app/ufrmMain.h"
 #include "app/ufrmMainUi.h"
 
+#include "app/PrivacyGuard.h"
 #include "capture/MarkLayout.h"
 #include "ui/ImageLabel.h"
 #include "ui/NumeralPainter.h"
@@ -14,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -190,6 +192,7 @@ void TfrmMain::BuildLayout() {
     ui->tsMark = sheet(ui->pgc1, "tsMark", QStringLiteral("水印设置"));
     ui->sTabSheet4 = sheet(ui->pgc1, "sTabSheet4", QStringLiteral("全局热键"));
     ui->sTabSheet6 = sheet(ui->pgc1, "sTabSheet6", QStringLiteral("更多选项"));
+    ui->tsPrivacy = sheet(ui->pgc1, "tsPrivacy", QStringLiteral("隐私保护"));
 
     // tab 1
     ui->sLabel1 = label(ui->tsSavePath, "sLabel1", QStringLiteral("保存根目录:"), 28, 60, 80, 16);
@@ -340,6 +343,54 @@ void TfrmMain::BuildLayout() {
         c->setPalette(p);
     }
 
+    // tab 6: privacy
+    ui->chkPauseWhenLocked = place(new QCheckBox(QStringLiteral("锁屏时暂停截屏"), ui->tsPrivacy),
+                                   "chkPauseWhenLocked", 28, 20, 300, 22);
+    ui->chkPauseWhenLocked->setToolTip(
+        QStringLiteral("会话锁定或屏幕保护程序运行时不定时截屏，解锁后继续"));
+    ui->chkPauseIdle =
+        place(new QCheckBox(QStringLiteral("离开"), ui->tsPrivacy), "chkPauseIdle", 28, 54, 56, 22);
+    ui->edtPauseIdleMinutes =
+        edit(ui->tsPrivacy, "edtPauseIdleMinutes",
+             QString::number(PrivacyGuard::kDefaultIdleMinutes), 86, 53, 48, 24);
+    ui->udPauseIdleMinutes = new UpDown(ui->edtPauseIdleMinutes, 1, PrivacyGuard::kMaxIdleMinutes,
+                                        PrivacyGuard::kDefaultIdleMinutes, ui->tsPrivacy);
+    ui->udPauseIdleMinutes->setObjectName(QStringLiteral("udPauseIdleMinutes"));
+    ui->lblPauseIdle =
+        label(ui->tsPrivacy, "lblPauseIdle", QStringLiteral("分钟后暂停截屏"), 156, 57, 200, 16);
+    const QString idleTip =
+        QStringLiteral("这么多分钟没有键盘或鼠标操作后不定时截屏，一有操作就继续");
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->chkPauseIdle, ui->edtPauseIdleMinutes})
+        w->setToolTip(idleTip);
+    // Read as one sentence by a screen reader, whichever part has the focus.
+    ui->chkPauseIdle->setAccessibleName(QStringLiteral("离开若干分钟后暂停截屏"));
+    ui->edtPauseIdleMinutes->setAccessibleName(QStringLiteral("离开多少分钟后暂停截屏"));
+    ui->lblExcludeWindows = label(ui->tsPrivacy, "lblExcludeWindows",
+                                  QStringLiteral("以下窗口在前台时不截屏:"), 28, 94, 420, 16);
+    ui->edtExcludeWindows =
+        place(new QPlainTextEdit(ui->tsPrivacy), "edtExcludeWindows", 28, 114, 420, 130);
+    ui->edtExcludeWindows->setToolTip(
+        QStringLiteral("每行一项：窗口标题中的字词或程序名，不区分大小写"));
+    ui->edtExcludeWindows->setAccessibleName(QStringLiteral("以下窗口在前台时不截屏"));
+    // Tab leaves the list, as it leaves every other field; an entry never
+    // holds one.
+    ui->edtExcludeWindows->setTabChangesFocus(true);
+    {
+        QPalette p = ui->edtExcludeWindows->palette();
+        p.setColor(QPalette::Base, Qt::black);
+        p.setColor(QPalette::Text, kText);
+        ui->edtExcludeWindows->setPalette(p);
+    }
+    for (QCheckBox* c : {ui->chkPauseWhenLocked, ui->chkPauseIdle}) {
+        QPalette p = c->palette();
+        p.setColor(QPalette::WindowText, kText);
+        c->setPalette(p);
+    }
+    ui->lblExcludeWindows->setBuddy(ui->edtExcludeWindows);
+    ui->lblPauseIdle->setBuddy(ui->edtPauseIdleMinutes);
+    // Which options this desktop can keep is asked when the tab first shows.
+    ui->tsPrivacy->installEventFilter(this);
+
     // ---- non-visual ----
     ui->tmrInterval = timer(this, "tmrInterval", false);
     ui->tmrTime = timer(this, "tmrTime", true);
@@ -352,7 +403,8 @@ void TfrmMain::BuildLayout() {
     // The preview box only shows; the keyboard goes past it.
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui->sLabel3, ui->lblInterval, ui->sLabel1, ui->sLabel4, ui->sLabel5,
-             ui->lblCaptureScreens, ui->scrlbx1, ui->sLabel18, ui->img1, ui->gb2})
+             ui->lblCaptureScreens, ui->scrlbx1, ui->sLabel18, ui->img1, ui->gb2, ui->lblPauseIdle,
+             ui->lblExcludeWindows})
         w->setFocusPolicy(Qt::NoFocus);
     auto chain = [](std::initializer_list<QWidget*> ws) {
         QWidget* prev = nullptr;
@@ -373,4 +425,6 @@ void TfrmMain::BuildLayout() {
     chain({ui->chkIncludeCur, ui->ckbSysAutorun});
 
     BuildStorageRows();
+    chain(
+        {ui->chkPauseWhenLocked, ui->chkPauseIdle, ui->edtPauseIdleMinutes, ui->edtExcludeWindows});
 }

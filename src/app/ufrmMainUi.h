@@ -7,6 +7,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QStatusBar;
@@ -104,6 +105,16 @@ struct TfrmMainUi {
     QGroupBox* gb2 = nullptr;
     QCheckBox* chkIncludeCur = nullptr;
     QCheckBox* ckbSysAutorun = nullptr;
+
+    // tab 6: privacy
+    QWidget* tsPrivacy = nullptr;
+    QCheckBox* chkPauseWhenLocked = nullptr;
+    QCheckBox* chkPauseIdle = nullptr; // "离开" [N] "分钟后暂停截屏"
+    QLineEdit* edtPauseIdleMinutes = nullptr;
+    UpDown* udPauseIdleMinutes = nullptr;
+    QLabel* lblPauseIdle = nullptr;
+    QLabel* lblExcludeWindows = nullptr;
+    QPlainTextEdit* edtExcludeWindows = nullptr; // one entry a line
 
     // non-visual components
     QTimer* tmrInterval = nullptr;

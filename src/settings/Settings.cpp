@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include "common/AppError.h"
 #include "settings/Conversions.h"
 #include "settings/IniHelper.h"
 #include "settings/SettingsDefaults.h"
@@ -87,6 +88,38 @@ ScreenChoice ReadScreenChoice(QString* problem) {
                               "鼠标所在屏幕)，现截取主屏幕")
                    .arg(SettingName(Setting::CaptureScreens), text);
     return ScreenChoice::Primary;
+}
+
+namespace {
+
+QString BadValue(Setting key, const QString& text) {
+    return QStringLiteral("设置 %1=%2 无效，已使用默认值 %3")
+        .arg(SettingName(key), text, SettingDefault(key));
+}
+
+} // namespace
+
+bool ReadTruthSettingOrDefault(Setting key, QString& problem) {
+    Q_ASSERT(Describe(key).kind == SettingKind::Truth);
+    problem.clear();
+    const QString text = ReadSetting(key);
+    try {
+        return StrToBool(text);
+    } catch (const EConvertError&) {
+        problem = BadValue(key, text);
+        return StrToBool(SettingDefault(key));
+    }
+}
+
+int ReadNumberSettingOrDefault(Setting key, int min, int max, QString& problem) {
+    Q_ASSERT(Describe(key).kind == SettingKind::IntegerText);
+    problem.clear();
+    const QString text = ReadSetting(key);
+    int value = 0;
+    if (TryStrToInt(text.trimmed(), value) && value >= min && value <= max)
+        return value;
+    problem = BadValue(key, text);
+    return StrToInt(SettingDefault(key));
 }
 
 bool StoreSetting(Setting key, const QString& value) {

@@ -58,7 +58,10 @@ enum class FirstStart { Writes, LeavesAbsent };
     KEY(MaxStorageGB,  Integer,     "0",                   LeavesAbsent) \
     KEY(MinFreeMB,     Integer,     "0",                   LeavesAbsent) \
     KEY(SkipUnchanged, Truth,       "False",               LeavesAbsent) \
-    KEY(KeepEveryMinutes, Integer,  "10",                  LeavesAbsent)
+    KEY(KeepEveryMinutes, Integer,  "10",                  LeavesAbsent) \
+    KEY(PauseWhenLocked,  Truth,       "False",            LeavesAbsent) \
+    KEY(PauseIdleMinutes, IntegerText, "0",                LeavesAbsent) \
+    KEY(ExcludeWindows,   Text,        "",                 LeavesAbsent)
 // clang-format on
 
 enum class Setting {
@@ -96,6 +99,11 @@ bool ReadTruthSetting(Setting key);
 // gives the primary screen, and `problem` says so in words for the user;
 // otherwise it is left empty.
 ScreenChoice ReadScreenChoice(QString* problem);
+// Reads of keys whose bad text must not stop start-up: a text the key's kind
+// cannot read, or a number outside [min, max], yields the key's default, and
+// `problem` says for the user which key held what (else it is left empty).
+bool ReadTruthSettingOrDefault(Setting key, QString& problem);
+int ReadNumberSettingOrDefault(Setting key, int min, int max, QString& problem);
 // True once written; false when the platform refused the write.
 bool StoreSetting(Setting key, const QString& value);
 bool StoreSetting(Setting key, int value);

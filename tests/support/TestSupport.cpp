@@ -8,6 +8,7 @@
 #include "settings/IniHelper.h"
 #include "support/TestFiles.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
@@ -194,8 +195,10 @@ std::unique_ptr<TfrmMain> WindowFixture::MakeWindow(std::unique_ptr<HotkeyServic
     auto shell = std::make_unique<FakeShell>();
     auto dialogs = std::make_unique<FakeDialogs>();
     auto formats = std::make_unique<FakeLocaleFormats>(userFormats);
-    fakes = {grabber.get(), fakeHotkeys.get(), autorun.get(),
-             shell.get(),   dialogs.get(),     formats.get()};
+    auto session = std::make_unique<FakeSessionState>();
+    auto focus = std::make_unique<FakeFocusedWindow>();
+    fakes = {grabber.get(), fakeHotkeys.get(), autorun.get(), shell.get(),
+             dialogs.get(), formats.get(),     session.get(), focus.get()};
     p.grabber = std::move(grabber);
     if (fakeHotkeys)
         p.hotkeys = std::move(fakeHotkeys);
@@ -204,7 +207,19 @@ std::unique_ptr<TfrmMain> WindowFixture::MakeWindow(std::unique_ptr<HotkeyServic
     p.autorun = std::move(autorun);
     p.shell = std::move(shell);
     p.formats = std::move(formats);
+    p.session = std::move(session);
+    p.focus = std::move(focus);
     return std::make_unique<TfrmMain>(std::move(p), std::move(dialogs));
+}
+
+int PicturesUnder(const QString& folder) {
+    int n = 0;
+    QDirIterator it(folder, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
 }
 
 QString StoredSetting(const char* key) {

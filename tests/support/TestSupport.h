@@ -4,6 +4,7 @@
 // display: a temporary settings file, a fixed clock and captured error boxes.
 
 #include "desktop/Platform.h"
+#include "support/FakeSessionState.h"
 #include "ui/DialogProvider.h"
 
 #include <QByteArray>
@@ -172,6 +173,8 @@ struct FakePlatform {
     FakeShell* shell = nullptr;
     FakeDialogs* dialogs = nullptr;
     FakeLocaleFormats* formats = nullptr;
+    FakeSessionState* session = nullptr;
+    FakeFocusedWindow* focus = nullptr;
 };
 
 // A temporary folder for "Config.ini" and pictures, a clock fixed at `now`
@@ -203,6 +206,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// How many pictures (*.jpg) lie in `folder` and its subfolders.
+int PicturesUnder(const QString& folder);
 
 // What the settings file holds for `key` in [Main]; "<absent>" when nothing.
 QString StoredSetting(const char* key);

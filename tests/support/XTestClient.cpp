@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
@@ -296,4 +297,11 @@ void SyncQtConnection() {
         return;
     xcb_connection_t* c = x11->connection();
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+bool Xset(const QStringList& arguments) {
+    QProcess xset;
+    xset.start(QStringLiteral("xset"), arguments);
+    return xset.waitForFinished(10000) && xset.exitStatus() == QProcess::NormalExit &&
+           xset.exitCode() == 0;
 }

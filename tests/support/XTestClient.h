@@ -21,6 +21,10 @@
 
 // Whether the tests run on an X server (the xcb platform).
 bool OnX11();
+
+// Runs the X server's `xset` with `arguments` (the screensaver: "s activate",
+// "s reset"); true when it succeeded.
+bool Xset(const QStringList& arguments);
 // Why the running test function cannot run here, or nullptr: the one named
 // `offscreenOnly` runs without an X server, every other one needs it.
 const char* PlatformMismatch(const char* offscreenOnly);

@@ -44,6 +44,9 @@ add_test(NAME tst_win32_grab_200
 set_tests_properties(tst_win32_grab_200 PROPERTIES LABELS wine-display RUN_SERIAL ON
     ENVIRONMENT "QT_QPA_PLATFORM=windows")
 
+# Idle, the lock's notices and the foreground window.
+snapvane_win32_test(tst_win32_session DISPLAY LIBS snapvane_desktop_win32 Qt6::Gui)
+
 # A folder opened in the file manager (Wine's explorer draws on the X server).
 snapvane_win32_test(tst_win32_shell DISPLAY LIBS snapvane_desktop_win32)
 

@@ -18,13 +18,14 @@ void TfrmMain::tmrIntervalTimer() {
         CaptureScreen(ShotOrigin::Schedule);
     });
     // Once a second: only the digits that change are repainted.
-    NumeralPainter::SetText(ui->lblInterval, m_countdown->Shown());
+    NumeralPainter::SetText(ui->lblInterval, ShownCount());
     CentreNumeral();
 }
 
 void TfrmMain::PrepareNextShot() {
-    // Only ahead of the tick's own grab, never ahead of one still queued.
-    if (m_shots->Idle())
+    // Only ahead of the tick's own grab, never ahead of one still queued,
+    // and never of a screen the pause keeps out.
+    if (m_shots->Idle() && m_privacy->Paused() == PrivacyGuard::Pause::None)
         m_platform.grabber->PrepareScreens(ChosenScreens(), ui->chkIncludeCur->isChecked());
 }
 

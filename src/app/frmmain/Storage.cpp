@@ -95,17 +95,18 @@ void TfrmMain::ConnectStorage() {
                 [this, key = key](int value) { Guard([&] { StorageOptionChange(key, value); }); });
     connect(ui->chkSkipUnchanged, &QCheckBox::clicked, this,
             [this] { Guard([this] { chkSkipUnchangedClick(); }); });
+}
 
-    m_shots->beforeGrab = [this](ShotOrigin origin, const ShotSpec& spec) {
-        if (origin == ShotOrigin::Schedule && !m_storage->BeforeScheduledGrab(spec.root))
-            return ShotQueue::Verdict::Skip(QLatin1Char(' ') + m_storage->PausedText());
-        return ShotQueue::Verdict::Go();
-    };
-    m_shots->afterGrab = [this](ShotOrigin origin, const ShotSpec&, const QImage& screen) {
-        if (!m_storage->AfterGrab(screen, OwnWindowOn(screen), origin == ShotOrigin::Schedule))
-            return ShotQueue::Verdict::Skip(QLatin1Char(' ') + StorageKeeper::UnchangedText());
-        return ShotQueue::Verdict::Go();
-    };
+ShotQueue::Verdict TfrmMain::StorageBeforeGrab(ShotOrigin origin, const ShotSpec& spec) {
+    if (origin == ShotOrigin::Schedule && !m_storage->BeforeScheduledGrab(spec.root))
+        return ShotQueue::Verdict::Skip(QLatin1Char(' ') + m_storage->PausedText());
+    return ShotQueue::Verdict::Go();
+}
+
+ShotQueue::Verdict TfrmMain::StorageAfterGrab(ShotOrigin origin, const QImage& screen) {
+    if (!m_storage->AfterGrab(screen, OwnWindowOn(screen), origin == ShotOrigin::Schedule))
+        return ShotQueue::Verdict::Skip(QLatin1Char(' ') + StorageKeeper::UnchangedText());
+    return ShotQueue::Verdict::Go();
 }
 
 void TfrmMain::LoadStorageSettings() {

@@ -12,7 +12,7 @@ struct zwlr_foreign_toplevel_manager_v1;
 // kin) tell every client through zwlr_foreign_toplevel_manager_v1: each
 // window's title, app_id and whether it is activated. GNOME tells no
 // program. KWin tells only clients it has allowed (org_kde_plasma_window_management,
-// granted by a desktop entry), which this backend does not ask for yet.
+// granted by a desktop entry); on KDE the platform asks KWinFocusedWindow instead.
 class WaylandFocusedWindow final : public FocusedWindow {
 public:
     WaylandFocusedWindow();

@@ -2,6 +2,7 @@
 
 #include "desktop/ProcessLocaleFormats.h"
 #include "desktop/wayland/GlobalShortcutsPortal.h"
+#include "desktop/wayland/KWinFocusedWindow.h"
 #include "desktop/wayland/WaylandFocusedWindow.h"
 #include "desktop/wayland/WaylandScreenGrabber.h"
 #include "desktop/wayland/WaylandSessionState.h"
@@ -16,6 +17,12 @@ Platform CreateWaylandPlatform() {
     p.shell = std::make_unique<XdgShellOpener>();
     p.formats = std::make_unique<ProcessLocaleFormats>();
     p.session = std::make_unique<WaylandSessionState>();
-    p.focus = std::make_unique<WaylandFocusedWindow>();
+    // KWin keeps its window list from ordinary clients, but runs a script
+    // of ours that tells us the window in front.
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+            .contains(QLatin1String("KDE"), Qt::CaseInsensitive))
+        p.focus = std::make_unique<KWinFocusedWindow>();
+    else
+        p.focus = std::make_unique<WaylandFocusedWindow>();
     return p;
 }

@@ -1,6 +1,7 @@
 # The session's idle state and the window in front, from the compositor over
 # a Wayland connection of our own; protocol descriptions kept in protocols/.
 add_library(snapvane_wayland_session STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/KWinFocusedWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OwnWaylandConnection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WaylandFocusedWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WaylandSessionState.cpp
