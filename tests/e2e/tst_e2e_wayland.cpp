@@ -485,6 +485,49 @@ private slots:
         }
     }
 
+    // Nobody answers: the portal stops waiting after 25 s and never answers
+    // that request, and the shell shows no second question while the first
+    // is up. The program says so once and asks no new question on its own;
+    // once the user has closed the old question, a shot they ask for poses
+    // a new one, and once allowed the schedule goes on.
+    void questionAskedAgainByTheUser() {
+        if (!qEnvironmentVariableIsSet("SNAPVANE_EXPECT_QUESTION"))
+            QSKIP("only where the desktop asks the user first");
+        ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+        QVERIFY(run.Ready());
+        run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
+        run.WriteConfig({QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
+                         QStringLiteral("Interval=2"), QStringLiteral("SysAutorun=False")});
+        QVERIFY(run.Start());
+        const QString hint = QStringLiteral("Allow Applications to Take Screenshots?");
+        QTRY_VERIFY_WITH_TIMEOUT(run.Stderr().contains(hint), 60000);
+        QTest::qWait(6000);
+        QCOMPARE(Count(run.Stderr(), QStringLiteral("snapvane: ")), 1);
+        QVERIFY(run.Pictures().isEmpty());
+
+        MutterKeyboard keyboard;
+        QVERIFY(keyboard.Start());
+        constexpr unsigned kTab = 15, kReturn = 28;
+        // The old question goes; its answer reaches no one.
+        QVERIFY(keyboard.Press({kTab}));
+        QVERIFY(keyboard.Press({kReturn}));
+        QTest::qWait(2000);
+        QVERIFY(run.Pictures().isEmpty());
+        QString errors;
+        QCOMPARE(run.RunAgain({QStringLiteral("--shot")}, &errors), 0);
+        QTest::qWait(3000);
+        const QDateTime answered = QDateTime::currentDateTime();
+        QVERIFY(keyboard.Press({kTab}));
+        QVERIFY(keyboard.Press({kReturn}));
+        QTRY_VERIFY2_WITH_TIMEOUT(run.Pictures().size() >= 3, qPrintable(run.Stderr()), kTimeout);
+        run.Kill();
+        for (const QString& picture : run.Pictures()) {
+            const QDateTime named = QDateTime::fromString(
+                picture.chopped(4), QStringLiteral("yyyy-MM-dd/HH\uFF1Amm\uFF1Ass"));
+            QVERIFY2(named.isValid() && named.secsTo(answered) <= 4, qPrintable(picture));
+        }
+    }
+
     void impossibleCaptureToldOnce() {
         if (!OnDesktop("sway"))
             QSKIP("on sway, where the test finds the error box");

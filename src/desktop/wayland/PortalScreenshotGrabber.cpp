@@ -167,18 +167,19 @@ void PortalScreenshotGrabber::OnTimeout() {
 }
 
 void PortalScreenshotGrabber::GiveUpQuestion() {
-    const auto seconds = m_sent.elapsed() / 1000;
+    const auto seconds = (m_sent.elapsed() + 500) / 1000;
     m_current->Close();
     m_current->deleteLater();
     m_current = nullptr;
     m_questionDropped = true;
     m_hintGiven = true;
-    m_awaiting = Failed(
-        QStringLiteral("%1 秒内没有回应。桌面可能在询问是否允许本程序截屏 (GNOME: \"Allow "
-                       "Applications to Take Screenshots?\")，但没有得到回答，桌面已不再等待。"
-                       "定时截屏不会再次询问；请点击“截屏”或按截屏热键，在再次出现的询问中选择允许 "
-                       "(Allow)。")
-            .arg(seconds));
+    m_awaiting =
+        Failed(QStringLiteral(
+                   "%1 秒内没有回应。桌面可能在询问是否允许本程序截屏 (GNOME: \"Allow "
+                   "Applications to Take Screenshots?\")，但没有得到回答，桌面已不再等待这次询问，"
+                   "此后再回答它也无效。定时截屏不会再次询问；请先关闭屏幕上仍在的询问，再点击"
+                   "“截屏”或按截屏热键，在新的询问中选择允许 (Allow)。")
+                   .arg(seconds));
     std::deque<Waiting> waiting = std::move(m_waiting);
     m_waiting.clear();
     for (Waiting& w : waiting)

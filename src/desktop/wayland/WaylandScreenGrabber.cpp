@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -73,7 +74,8 @@ void WaylandScreenGrabber::Grab(QImage& target, bool includePointer, Done done) 
 
 void WaylandScreenGrabber::GrabScreens(QImage& target, ScreenChoice screens, bool includePointer,
                                        Done done) {
-    m_pending.push_back({&target, screens, includePointer, std::move(done)});
+    m_pending.push_back(
+        {&target, screens, includePointer, std::move(done), std::exchange(m_userAsks, false)});
     if (!m_grabber && !m_looking &&
         (!m_lastLook || std::chrono::steady_clock::now() - *m_lastLook >= kLookAgainAfter))
         Look();
@@ -178,6 +180,8 @@ void WaylandScreenGrabber::Flush() {
         Pending p = std::move(m_pending.front());
         m_pending.pop_front();
         if (m_grabber) {
+            if (p.userAsks)
+                m_grabber->UserAsks();
             m_grabber->GrabScreens(*p.target, p.screens, p.includePointer, std::move(p.done));
             continue;
         }

@@ -38,6 +38,7 @@ public:
     int AccuracyMs() const override;
     void Grab(QImage& target, bool includePointer, Done done) override;
     void GrabScreens(QImage& target, ScreenChoice screens, bool includePointer, Done done) override;
+    void UserAsks() override { m_userAsks = true; }
     // What the way taken says; nothing before the first look ends.
     QString CannotTake(ScreenChoice screens) const override;
     int PrepareLeadMs() override;
@@ -58,6 +59,7 @@ private:
         ScreenChoice screens;
         bool includePointer;
         Done done;
+        bool userAsks = false;
     };
 
     void Look();
@@ -78,4 +80,5 @@ private:
     // Why KWin would not serve us, when that is worth telling.
     QString m_kwinRefusal;
     std::deque<Pending> m_pending;
+    bool m_userAsks = false;
 };
