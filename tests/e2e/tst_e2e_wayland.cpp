@@ -260,6 +260,16 @@ class TestEndToEndWayland : public QObject {
         return placed;
     }
 
+    // As a user starts it, a picture every 2 s.
+    static bool StartEveryTwoSeconds(ProgramRun& run) {
+        if (!run.Ready())
+            return false;
+        run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
+        run.WriteConfig({QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
+                         QStringLiteral("Interval=2"), QStringLiteral("SysAutorun=False")});
+        return run.Start();
+    }
+
     // Closes the main window as the desktop does and waits for the end.
     static bool CloseAndWait(ProgramRun& run) {
         return Sway::Run(
@@ -445,11 +455,7 @@ private slots:
         if (!qEnvironmentVariableIsSet("SNAPVANE_EXPECT_QUESTION"))
             QSKIP("only where the desktop asks the user first");
         ProgramRun run(QStringLiteral(SNAPVANE_EXE));
-        QVERIFY(run.Ready());
-        run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
-        run.WriteConfig({QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
-                         QStringLiteral("Interval=2"), QStringLiteral("SysAutorun=False")});
-        QVERIFY(run.Start());
+        QVERIFY(StartEveryTwoSeconds(run));
         // Ticks while the question waits for the user (the portal itself
         // gives up on it after 25 s): no picture, no second question, nothing
         // to tell yet.
@@ -494,11 +500,7 @@ private slots:
         if (!qEnvironmentVariableIsSet("SNAPVANE_EXPECT_QUESTION"))
             QSKIP("only where the desktop asks the user first");
         ProgramRun run(QStringLiteral(SNAPVANE_EXE));
-        QVERIFY(run.Ready());
-        run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
-        run.WriteConfig({QStringLiteral("RootSavePath=") + run.ShotsDir() + QLatin1Char('/'),
-                         QStringLiteral("Interval=2"), QStringLiteral("SysAutorun=False")});
-        QVERIFY(run.Start());
+        QVERIFY(StartEveryTwoSeconds(run));
         const QString hint = QStringLiteral("Allow Applications to Take Screenshots?");
         QTRY_VERIFY_WITH_TIMEOUT(run.Stderr().contains(hint), 60000);
         QTest::qWait(6000);
