@@ -178,7 +178,7 @@ void PortalScreenshotGrabber::GiveUpQuestion() {
                    "%1 秒内没有回应。桌面可能在询问是否允许本程序截屏 (GNOME: \"Allow "
                    "Applications to Take Screenshots?\")，但没有得到回答，桌面已不再等待这次询问，"
                    "此后再回答它也无效。定时截屏不会再次询问；请先关闭屏幕上仍在的询问，再点击"
-                   "“截屏”或按截屏热键，在新的询问中选择允许 (Allow)。")
+                   "“手动截屏”或按截屏热键，在新的询问中选择允许 (Allow)。")
                    .arg(seconds));
     std::deque<Waiting> waiting = std::move(m_waiting);
     m_waiting.clear();
