@@ -1,8 +1,9 @@
 // The privacy options end to end through the window and the desktop's own
-// platform, on a real X server (Xvfb with openbox) and in a headless sway:
-// a window of the list in front, or one that comes to the front while the
-// screen is read, keeps the picture out; on X11 the screensaver turned on
-// with `xset s activate` pauses the schedule. Idle needs minutes without
+// platform, on a real X server (Xvfb with openbox) and in headless Wayland
+// desktops: a window of the list in front, or one that comes to the front
+// while the screen is read, keeps the picture out; on X11 the screensaver
+// turned on with `xset s activate` pauses the schedule, on Wayland a locked
+// session as the desktop tells it over D-Bus. Idle needs minutes without
 // input on a real desktop, so it is a fake session's; "cannot tell" is a
 // fake focus's.
 #include "app/ufrmMain.h"
@@ -10,6 +11,9 @@
 #include "support/TestSupport.h"
 #include "support/XTestClient.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRasterWindow>
@@ -122,6 +126,66 @@ private slots:
 
         QVERIFY(Xset({QStringLiteral("s"), QStringLiteral("reset")}));
         QTRY_VERIFY(Control<QLabel>(*w, "lblInterval")->text() != QStringLiteral("—"));
+        Interval(*w);
+        QCOMPARE(PicturesWritten(*w), 2);
+        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
+    }
+
+    // The lock as a Wayland desktop tells it over D-Bus, with logind stood in
+    // by scripts/with-wayland (SNAPVANE_WAYLAND_LOGIND=1): GNOME Shell locks
+    // for real (its screen shield, unlocked through logind as a login
+    // manager would); on sway and KDE, which cannot lock here, logind's hint
+    // is set as a locker sets it.
+    void lockedSessionPausesTheSchedule() {
+        if (QGuiApplication::platformName() != QLatin1String("wayland"))
+            QSKIP("the X server's screensaver is above");
+        QDBusConnection system = QDBusConnection::systemBus();
+        const QString login1 = QStringLiteral("org.freedesktop.login1");
+        if (!system.isConnected() || !system.interface()->isServiceRegistered(login1).value())
+            QSKIP("needs logind's stand-in (SNAPVANE_WAYLAND_LOGIND=1)");
+        const QString shield = QStringLiteral("org.gnome.Shell.ScreenShield");
+        const bool gnome =
+            QDBusConnection::sessionBus().interface()->isServiceRegistered(shield).value();
+        const QString session = QStringLiteral("/org/freedesktop/login1/session/") +
+                                qEnvironmentVariable("XDG_SESSION_ID");
+        const auto call = [](QDBusConnection bus, const QString& service, const QString& path,
+                             const QString& interface, const QString& method,
+                             const QVariantList& args) {
+            QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+            message.setArguments(args);
+            const QDBusMessage reply = bus.call(message, QDBus::Block, 20000);
+            if (reply.type() != QDBusMessage::ReplyMessage)
+                qWarning() << method << reply.errorMessage();
+            return reply.type() == QDBusMessage::ReplyMessage;
+        };
+        const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+        const auto lock = [&](bool on) {
+            if (!gnome) {
+                return call(system, login1, session, sessionInterface,
+                            QStringLiteral("SetLockedHint"), {on});
+            }
+            // Lock answers once the lock screen is up.
+            return on ? call(QDBusConnection::sessionBus(), shield,
+                             QStringLiteral("/org/gnome/ScreenSaver"),
+                             QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("Lock"), {})
+                      : call(system, login1, session, sessionInterface, QStringLiteral("Unlock"),
+                             {});
+        };
+
+        auto w = MakeWindow(CreatePlatform(), {QStringLiteral("PauseWhenLocked=True")});
+        Interval(*w);
+        QCOMPARE(PicturesWritten(*w), 1);
+
+        QVERIFY(lock(true));
+        for (int i = 0; i < 3; ++i)
+            Interval(*w);
+        QCOMPARE(PicturesWritten(*w), 1);
+        QCOMPARE(w->Message(), QStringLiteral("已锁屏，暂停截屏"));
+        QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("—"));
+
+        QVERIFY(lock(false));
+        QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(*w, "lblInterval")->text() != QStringLiteral("—"),
+                                 10000);
         Interval(*w);
         QCOMPARE(PicturesWritten(*w), 2);
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));

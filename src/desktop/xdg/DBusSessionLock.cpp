@@ -43,9 +43,16 @@ bool Registered(QDBusConnection& bus, const char* service) {
 
 } // namespace
 
-const DBusSessionLock::Saver DBusSessionLock::kSavers[2] = {
-    {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"},
-    {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver"},
+// GNOME Shell answers as org.gnome.Shell.ScreenShield itself; the
+// org.gnome.ScreenSaver name belongs to a small proxy that the bus starts
+// (where gjs is installed), which we never start.
+const DBusSessionLock::Saver DBusSessionLock::kSavers[kSaverCount] = {
+    {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+     SLOT(OnFreedesktopActive(bool))},
+    {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
+     SLOT(OnGnomeActive(bool))},
+    {"org.gnome.Shell.ScreenShield", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
+     SLOT(OnShieldActive(bool))},
 };
 
 DBusSessionLock::DBusSessionLock(QObject* parent) : QObject(parent) {}
@@ -122,12 +129,11 @@ void DBusSessionLock::Start() {
     // Subscribed by name whether or not the service runs now: a screensaver
     // that starts later is heard as well.
     QDBusConnection session = QDBusConnection::sessionBus();
-    session.connect(QString::fromLatin1(kSavers[0].service), QString::fromLatin1(kSavers[0].path),
-                    QString::fromLatin1(kSavers[0].interface), QStringLiteral("ActiveChanged"),
-                    this, SLOT(OnFreedesktopActive(bool)));
-    session.connect(QString::fromLatin1(kSavers[1].service), QString::fromLatin1(kSavers[1].path),
-                    QString::fromLatin1(kSavers[1].interface), QStringLiteral("ActiveChanged"),
-                    this, SLOT(OnGnomeActive(bool)));
+    for (const Saver& saver : kSavers) {
+        session.connect(QString::fromLatin1(saver.service), QString::fromLatin1(saver.path),
+                        QString::fromLatin1(saver.interface), QStringLiteral("ActiveChanged"), this,
+                        saver.slot);
+    }
     // The state at the start is the base; only changes are reported.
     m_reported = Locked();
     m_watching = true;
@@ -143,14 +149,11 @@ void DBusSessionLock::Stop() {
             SLOT(OnSessionProperties(QString, QVariantMap, QStringList)));
     }
     QDBusConnection session = QDBusConnection::sessionBus();
-    session.disconnect(QString::fromLatin1(kSavers[0].service),
-                       QString::fromLatin1(kSavers[0].path),
-                       QString::fromLatin1(kSavers[0].interface), QStringLiteral("ActiveChanged"),
-                       this, SLOT(OnFreedesktopActive(bool)));
-    session.disconnect(QString::fromLatin1(kSavers[1].service),
-                       QString::fromLatin1(kSavers[1].path),
-                       QString::fromLatin1(kSavers[1].interface), QStringLiteral("ActiveChanged"),
-                       this, SLOT(OnGnomeActive(bool)));
+    for (const Saver& saver : kSavers) {
+        session.disconnect(QString::fromLatin1(saver.service), QString::fromLatin1(saver.path),
+                           QString::fromLatin1(saver.interface), QStringLiteral("ActiveChanged"),
+                           this, saver.slot);
+    }
 }
 
 bool DBusSessionLock::Locked() {
@@ -166,7 +169,7 @@ bool DBusSessionLock::Locked() {
     }
     QDBusConnection session = QDBusConnection::sessionBus();
     if (session.isConnected()) {
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < kSaverCount; ++i) {
             const Saver& saver = kSavers[i];
             const QDBusMessage reply = session.call(
                 Call(QString::fromLatin1(saver.service), QString::fromLatin1(saver.path),
@@ -209,5 +212,10 @@ void DBusSessionLock::OnFreedesktopActive(bool active) {
 
 void DBusSessionLock::OnGnomeActive(bool active) {
     m_saverActive[1] = active;
+    Update();
+}
+
+void DBusSessionLock::OnShieldActive(bool active) {
+    m_saverActive[2] = active;
     Update();
 }
