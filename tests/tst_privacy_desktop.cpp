@@ -132,10 +132,10 @@ private slots:
     }
 
     // The lock as a Wayland desktop tells it over D-Bus, with logind stood in
-    // by scripts/with-wayland (SNAPVANE_WAYLAND_LOGIND=1): GNOME Shell locks
-    // for real (its screen shield, unlocked through logind as a login
-    // manager would); on sway and KDE, which cannot lock here, logind's hint
-    // is set as a locker sets it.
+    // by scripts/with-wayland (SNAPVANE_WAYLAND_LOGIND=1). GNOME Shell and
+    // KWin lock for real (their own lock screens, unlocked through logind
+    // as a login manager would); sway, which cannot lock here, gets
+    // logind's hint set as a locker that tells logind sets it.
     void lockedSessionPausesTheSchedule() {
         if (QGuiApplication::platformName() != QLatin1String("wayland"))
             QSKIP("the X server's screensaver is above");
@@ -143,34 +143,48 @@ private slots:
         const QString login1 = QStringLiteral("org.freedesktop.login1");
         if (!system.isConnected() || !system.interface()->isServiceRegistered(login1).value())
             QSKIP("needs logind's stand-in (SNAPVANE_WAYLAND_LOGIND=1)");
-        const QString shield = QStringLiteral("org.gnome.Shell.ScreenShield");
-        const bool gnome =
-            QDBusConnection::sessionBus().interface()->isServiceRegistered(shield).value();
         const QString session = QStringLiteral("/org/freedesktop/login1/session/") +
                                 qEnvironmentVariable("XDG_SESSION_ID");
-        const auto call = [](QDBusConnection bus, const QString& service, const QString& path,
-                             const QString& interface, const QString& method,
+        const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+        const auto call = [](QDBusConnection bus, const QStringList& to, const QString& method,
                              const QVariantList& args) {
-            QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+            QDBusMessage message = QDBusMessage::createMethodCall(to[0], to[1], to[2], method);
             message.setArguments(args);
             const QDBusMessage reply = bus.call(message, QDBus::Block, 20000);
             if (reply.type() != QDBusMessage::ReplyMessage)
                 qWarning() << method << reply.errorMessage();
-            return reply.type() == QDBusMessage::ReplyMessage;
+            return reply;
         };
-        const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+        // The desktop's own lock, where it has one: service, path, interface.
+        QStringList saver;
+        for (const QStringList& candidate :
+             {QStringList{QStringLiteral("org.gnome.Shell.ScreenShield"),
+                          QStringLiteral("/org/gnome/ScreenSaver"),
+                          QStringLiteral("org.gnome.ScreenSaver")},
+              QStringList{QStringLiteral("org.freedesktop.ScreenSaver"),
+                          QStringLiteral("/ScreenSaver"),
+                          QStringLiteral("org.freedesktop.ScreenSaver")}}) {
+            if (QDBusConnection::sessionBus().interface()->isServiceRegistered(candidate[0]))
+                saver = candidate;
+        }
+        const auto saverActive = [&] {
+            const QDBusMessage reply =
+                call(QDBusConnection::sessionBus(), saver, QStringLiteral("GetActive"), {});
+            return !reply.arguments().isEmpty() && reply.arguments().first().toBool();
+        };
         const auto lock = [&](bool on) {
-            if (!gnome) {
-                return call(system, login1, session, sessionInterface,
-                            QStringLiteral("SetLockedHint"), {on});
+            const QStringList logindSession{login1, session, sessionInterface};
+            if (saver.isEmpty()) {
+                return call(system, logindSession, QStringLiteral("SetLockedHint"), {on}).type() ==
+                       QDBusMessage::ReplyMessage;
             }
-            // Lock answers once the lock screen is up.
-            return on ? call(QDBusConnection::sessionBus(), shield,
-                             QStringLiteral("/org/gnome/ScreenSaver"),
-                             QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("Lock"), {})
-                      : call(system, login1, session, sessionInterface, QStringLiteral("Unlock"),
-                             {});
+            if (on)
+                call(QDBusConnection::sessionBus(), saver, QStringLiteral("Lock"), {});
+            else
+                call(system, logindSession, QStringLiteral("Unlock"), {});
+            return QTest::qWaitFor([&] { return saverActive() == on; }, 20000);
         };
+        qInfo() << "locked by" << (saver.isEmpty() ? QStringLiteral("logind's hint") : saver[0]);
 
         auto w = MakeWindow(CreatePlatform(), {QStringLiteral("PauseWhenLocked=True")});
         Interval(*w);
