@@ -3,11 +3,12 @@
 // desktops: a window of the list in front, or one that comes to the front
 // while the screen is read, keeps the picture out; on X11 the screensaver
 // turned on with `xset s activate` pauses the schedule, on Wayland a locked
-// session as the desktop tells it over D-Bus. Idle needs minutes without
-// input on a real desktop, so it is a fake session's; "cannot tell" is a
-// fake focus's.
+// session as the desktop tells it over D-Bus; idle as the desktop tells it,
+// in seconds for minutes. "Cannot tell" is a fake focus's.
 #include "app/ufrmMain.h"
 #include "desktop/Platform.h"
+#include "support/KdeKeys.h"
+#include "support/MutterKeyboard.h"
 #include "support/TestSupport.h"
 #include "support/XTestClient.h"
 
@@ -19,6 +20,8 @@
 #include <QRasterWindow>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <X11/keysym.h>
 
 namespace {
 
@@ -49,6 +52,74 @@ private:
     std::function<void()> m_between;
 };
 
+// The desktop's own session state, with the idle watch's minutes taken as
+// seconds: the desktop's own idle notices after real time without input,
+// and real input ending them, in a test's time.
+class SecondsForMinutes final : public SessionState {
+public:
+    explicit SecondsForMinutes(std::unique_ptr<SessionState> real) : m_real(std::move(real)) {
+        connect(m_real.get(), &SessionState::LockedChanged, this, &SessionState::LockedChanged);
+        connect(m_real.get(), &SessionState::IdleChanged, this, &SessionState::IdleChanged);
+    }
+    Support LockSupport() override { return m_real->LockSupport(); }
+    Support IdleSupport() override { return m_real->IdleSupport(); }
+    void WatchLock(bool on) override { m_real->WatchLock(on); }
+    bool Locked() override { return m_real->Locked(); }
+    void WatchIdle(qint64 ms) override { m_real->WatchIdle(ms / 60); }
+    bool Idle() const override { return m_real->Idle(); }
+
+private:
+    std::unique_ptr<SessionState> m_real;
+};
+
+// A press of the left Shift, as a user's, by whatever this desktop lets a
+// test type with: XTest, GNOME's remote desktop, KWin's fake input, the
+// wlroots virtual keyboard.
+class ShiftKey {
+public:
+    bool Start() {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            return m_x.emplace().Ok();
+        const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+        if (desktop == QLatin1String("GNOME"))
+            return m_mutter.Start();
+        if (desktop == QLatin1String("KDE"))
+            return true;
+#ifdef WL_VIRTUAL_KEYBOARD
+        m_keyboard.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_keyboard.start(QStringLiteral(WL_VIRTUAL_KEYBOARD), QStringList());
+        return m_keyboard.waitForStarted() && m_keyboard.waitForReadyRead(10000) &&
+               m_keyboard.readLine().trimmed() == "ready";
+#else
+        return false;
+#endif
+    }
+    bool Press() {
+        if (m_x) {
+            m_x->PressChord({XK_Shift_L});
+            return true;
+        }
+        const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+        if (desktop == QLatin1String("GNOME"))
+            return m_mutter.Press({42});
+        if (desktop == QLatin1String("KDE"))
+            return PressKdeKeys({QStringLiteral("42")});
+        m_keyboard.write("42\n");
+        return m_keyboard.waitForReadyRead(10000);
+    }
+    ~ShiftKey() {
+        if (m_keyboard.state() != QProcess::NotRunning) {
+            m_keyboard.closeWriteChannel();
+            m_keyboard.waitForFinished(5000);
+        }
+    }
+
+private:
+    std::optional<XTestClient> m_x;
+    MutterKeyboard m_mutter;
+    QProcess m_keyboard;
+};
+
 } // namespace
 
 class TestPrivacyDesktop : public QObject {
@@ -69,7 +140,15 @@ private:
                                              QStringLiteral("Interval=2"),
                                              QStringLiteral("SysAutorun=False"),
                                              QStringLiteral("IncludeCur=False")});
-        return std::make_unique<TfrmMain>(std::move(platform), std::make_unique<FakeDialogs>());
+        auto w = std::make_unique<TfrmMain>(std::move(platform), std::make_unique<FakeDialogs>());
+        // GNOME has no portal for the hotkeys, and the window says so a
+        // moment after it starts: heard first, it does not cover what the
+        // test reads in the status bar.
+        if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("GNOME") &&
+            !QTest::qWaitFor([&] { return w->Message().contains(QStringLiteral("Ctrl+F4")); },
+                             10000))
+            qWarning() << "GNOME's hotkey message did not come";
+        return w;
     }
     // Two ticks: the second shoots.
     void Interval(TfrmMain& w) {
@@ -202,6 +281,32 @@ private slots:
                                  10000);
         Interval(*w);
         QCOMPARE(PicturesWritten(*w), 2);
+        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
+    }
+
+    // Idle as the desktop tells it, three "minutes" being three seconds
+    // without input here; a key ends it.
+    void idleOnTheDesktop() {
+        ShiftKey shift;
+        QVERIFY(shift.Start());
+        Platform platform = CreatePlatform();
+        platform.session = std::make_unique<SecondsForMinutes>(std::move(platform.session));
+        auto w = MakeWindow(std::move(platform), {QStringLiteral("PauseIdleMinutes=3")});
+        QLabel* countdown = Control<QLabel>(*w, "lblInterval");
+        // The window's own timer goes on meanwhile, and shoots until the pause.
+        QTRY_COMPARE_WITH_TIMEOUT(countdown->text(), QStringLiteral("—"), 15000);
+        const int before = PicturesWritten(*w);
+        Interval(*w);
+        Interval(*w);
+        // Only idle is on, so the pause is idle's. (Its words are not read
+        // here: a desktop that is idle already pauses the window before its
+        // start has said everything, and the pause is told only once.)
+        QCOMPARE(PicturesWritten(*w), before);
+
+        QVERIFY(shift.Press());
+        QTRY_VERIFY_WITH_TIMEOUT(countdown->text() != QStringLiteral("—"), 10000);
+        Interval(*w);
+        QCOMPARE(PicturesWritten(*w), before + 1);
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
     }
 
