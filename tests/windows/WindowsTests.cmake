@@ -47,6 +47,11 @@ set_tests_properties(tst_win32_grab_200 PROPERTIES LABELS wine-display RUN_SERIA
 # Idle, the lock's notices and the foreground window.
 snapvane_win32_test(tst_win32_session DISPLAY LIBS snapvane_desktop_win32 Qt6::Gui)
 
+# The window list through the window itself on the Win32 platform.
+snapvane_win32_test(tst_win32_privacy DISPLAY LIBS snapvane_testsupport snapvane_app
+    snapvane_desktop_backends snapvane_desktop_win32)
+target_sources(tst_win32_privacy PRIVATE support/PrivacyDesktop.cpp)
+
 # A folder opened in the file manager (Wine's explorer draws on the X server).
 snapvane_win32_test(tst_win32_shell DISPLAY LIBS snapvane_desktop_win32)
 
