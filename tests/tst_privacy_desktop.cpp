@@ -9,6 +9,7 @@
 #include "desktop/Platform.h"
 #include "support/KdeKeys.h"
 #include "support/MutterKeyboard.h"
+#include "support/PrivacyDesktop.h"
 #include "support/TestSupport.h"
 #include "support/XTestClient.h"
 
@@ -17,40 +18,14 @@
 #include <QDBusMessage>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QRasterWindow>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <X11/keysym.h>
+#include <optional>
 
 namespace {
-
-class Window final : public QRasterWindow {
-protected:
-    void paintEvent(QPaintEvent*) override {}
-};
-
-// The X11 grab, with something done between reading the screen and handing
-// the picture on (X11 grabs finish before Grab returns).
-class GrabberBetween final : public ScreenGrabber {
-public:
-    GrabberBetween(std::unique_ptr<ScreenGrabber> real, std::function<void()> between)
-        : m_real(std::move(real)), m_between(std::move(between)) {}
-    QRect PrimaryRect() override { return m_real->PrimaryRect(); }
-    bool CanIncludePointer() const override { return m_real->CanIncludePointer(); }
-    int AccuracyMs() const override { return m_real->AccuracyMs(); }
-    void Grab(QImage& target, bool includePointer, Done done) override {
-        m_real->Grab(target, includePointer, [this, done](const Result& result) {
-            m_between();
-            done(result);
-        });
-    }
-    void ReleaseMemory(QImage& target) override { m_real->ReleaseMemory(target); }
-
-private:
-    std::unique_ptr<ScreenGrabber> m_real;
-    std::function<void()> m_between;
-};
 
 // The desktop's own session state, with the idle watch's minutes taken as
 // seconds: the desktop's own idle notices after real time without input,
@@ -127,56 +102,7 @@ class TestPrivacyDesktop : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<WindowFixture> m_fx;
-
-    // A window on `platform` with its schedule running at interval 2.
-    std::unique_ptr<TfrmMain> MakeWindow(Platform platform, const QStringList& more) {
-        // The fixture before goes first: it takes its settings file and
-        // clock back when it goes.
-        m_fx.reset();
-        m_fx = std::make_unique<WindowFixture>();
-        m_fx->WriteConfig(more + QStringList{QStringLiteral("RootSavePath=") + m_fx->Dir(),
-                                             QStringLiteral("AutoCapture=True"),
-                                             QStringLiteral("Interval=2"),
-                                             QStringLiteral("SysAutorun=False"),
-                                             QStringLiteral("IncludeCur=False")});
-        auto w = std::make_unique<TfrmMain>(std::move(platform), std::make_unique<FakeDialogs>());
-        // GNOME has no portal for the hotkeys, and the window says so a
-        // moment after it starts: heard first, it does not cover what the
-        // test reads in the status bar.
-        if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("GNOME") &&
-            !QTest::qWaitFor([&] { return w->Message().contains(QStringLiteral("Ctrl+F4")); },
-                             10000))
-            qWarning() << "GNOME's hotkey message did not come";
-        return w;
-    }
-    // Two ticks: the second shoots.
-    void Interval(TfrmMain& w) {
-        for (int i = 0; i < 2; ++i) {
-            m_fx->now = m_fx->now.addSecs(1);
-            w.Guard([&] { w.tmrIntervalTimer(); });
-        }
-        if (!m_fx->errors.isEmpty())
-            qWarning() << m_fx->errors;
-    }
-    int Pictures() const { return PicturesUnder(m_fx->Dir()); }
-    // Brings a window of ours titled `title` to the front and waits until
-    // the desktop says so.
-    static bool InFront(Window& window, const QString& title) {
-        window.setTitle(title);
-        window.setGeometry(100, 100, 300, 200);
-        window.show();
-        window.requestActivate();
-        const std::unique_ptr<FocusedWindow> focus = CreatePlatform().focus;
-        return QTest::qWaitFor([&] { return focus->Current().window.title == title; }, 5000);
-    }
-    // The pictures once every grab asked for has finished (a compositor's
-    // finish later).
-    int PicturesWritten(TfrmMain& w) {
-        if (!QTest::qWaitFor([&] { return w.Shots().Idle(); }, 10000))
-            return -1;
-        return Pictures();
-    }
+    PrivacyDesktop m_desktop;
 
 private slots:
     void initTestCase() {
@@ -191,23 +117,23 @@ private slots:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("the X screensaver");
         QVERIFY(Xset({QStringLiteral("s"), QStringLiteral("reset")}));
-        auto w = MakeWindow(CreatePlatform(), {QStringLiteral("PauseWhenLocked=True")});
-        Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 1);
+        auto w = m_desktop.MakeWindow(CreatePlatform(), {QStringLiteral("PauseWhenLocked=True")});
+        m_desktop.Interval(*w);
+        QCOMPARE(m_desktop.PicturesWritten(*w), 1);
 
         QVERIFY(Xset({QStringLiteral("s"), QStringLiteral("activate")}));
         // Known at the grab itself, whether or not its notice came yet.
         for (int i = 0; i < 3; ++i)
-            Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 1);
+            m_desktop.Interval(*w);
+        QCOMPARE(m_desktop.PicturesWritten(*w), 1);
         QCOMPARE(w->Message(), QStringLiteral("已锁屏，暂停截屏"));
         QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("—"));
 
         QVERIFY(Xset({QStringLiteral("s"), QStringLiteral("reset")}));
         QTRY_VERIFY(Control<QLabel>(*w, "lblInterval")->text() != QStringLiteral("—"));
-        Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 2);
-        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
+        m_desktop.Interval(*w);
+        QCOMPARE(m_desktop.PicturesWritten(*w), 2);
+        QVERIFY2(m_desktop.Errors().isEmpty(), qPrintable(m_desktop.Errors().join('\n')));
     }
 
     // The lock as a Wayland desktop tells it over D-Bus, with logind stood in
@@ -265,23 +191,23 @@ private slots:
         };
         qInfo() << "locked by" << (saver.isEmpty() ? QStringLiteral("logind's hint") : saver[0]);
 
-        auto w = MakeWindow(CreatePlatform(), {QStringLiteral("PauseWhenLocked=True")});
-        Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 1);
+        auto w = m_desktop.MakeWindow(CreatePlatform(), {QStringLiteral("PauseWhenLocked=True")});
+        m_desktop.Interval(*w);
+        QCOMPARE(m_desktop.PicturesWritten(*w), 1);
 
         QVERIFY(lock(true));
         for (int i = 0; i < 3; ++i)
-            Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 1);
+            m_desktop.Interval(*w);
+        QCOMPARE(m_desktop.PicturesWritten(*w), 1);
         QCOMPARE(w->Message(), QStringLiteral("已锁屏，暂停截屏"));
         QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("—"));
 
         QVERIFY(lock(false));
         QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(*w, "lblInterval")->text() != QStringLiteral("—"),
                                  10000);
-        Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 2);
-        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
+        m_desktop.Interval(*w);
+        QCOMPARE(m_desktop.PicturesWritten(*w), 2);
+        QVERIFY2(m_desktop.Errors().isEmpty(), qPrintable(m_desktop.Errors().join('\n')));
     }
 
     // Idle as the desktop tells it, three "minutes" being three seconds
@@ -291,23 +217,23 @@ private slots:
         QVERIFY(shift.Start());
         Platform platform = CreatePlatform();
         platform.session = std::make_unique<SecondsForMinutes>(std::move(platform.session));
-        auto w = MakeWindow(std::move(platform), {QStringLiteral("PauseIdleMinutes=3")});
+        auto w = m_desktop.MakeWindow(std::move(platform), {QStringLiteral("PauseIdleMinutes=3")});
         QLabel* countdown = Control<QLabel>(*w, "lblInterval");
         // The window's own timer goes on meanwhile, and shoots until the pause.
         QTRY_COMPARE_WITH_TIMEOUT(countdown->text(), QStringLiteral("—"), 15000);
-        const int before = PicturesWritten(*w);
-        Interval(*w);
-        Interval(*w);
+        const int before = m_desktop.PicturesWritten(*w);
+        m_desktop.Interval(*w);
+        m_desktop.Interval(*w);
         // Only idle is on, so the pause is idle's. (Its words are not read
         // here: a desktop that is idle already pauses the window before its
         // start has said everything, and the pause is told only once.)
-        QCOMPARE(PicturesWritten(*w), before);
+        QCOMPARE(m_desktop.PicturesWritten(*w), before);
 
         QVERIFY(shift.Press());
         QTRY_VERIFY_WITH_TIMEOUT(countdown->text() != QStringLiteral("—"), 10000);
-        Interval(*w);
-        QCOMPARE(PicturesWritten(*w), before + 1);
-        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
+        m_desktop.Interval(*w);
+        QCOMPARE(m_desktop.PicturesWritten(*w), before + 1);
+        QVERIFY2(m_desktop.Errors().isEmpty(), qPrintable(m_desktop.Errors().join('\n')));
     }
 
     void idlePausesTheSchedule() {
@@ -315,66 +241,33 @@ private slots:
         auto session = std::make_unique<FakeSessionState>();
         FakeSessionState* idle = session.get();
         platform.session = std::move(session);
-        auto w = MakeWindow(std::move(platform), {QStringLiteral("PauseIdleMinutes=1")});
+        auto w = m_desktop.MakeWindow(std::move(platform), {QStringLiteral("PauseIdleMinutes=1")});
         idle->SetIdle(true);
-        Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 0);
+        m_desktop.Interval(*w);
+        QCOMPARE(m_desktop.PicturesWritten(*w), 0);
         QCOMPARE(w->Message(), QStringLiteral("无人操作，暂停截屏"));
         idle->SetIdle(false);
-        Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 1);
+        m_desktop.Interval(*w);
+        QCOMPARE(m_desktop.PicturesWritten(*w), 1);
     }
 
-    void listedWindowInFront() {
-        auto w = MakeWindow(CreatePlatform(), {QStringLiteral("ExcludeWindows=password|隐私浏览")});
-        Window window;
-        QVERIFY(InFront(window, QStringLiteral("Vault - Password Manager")));
-        Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 0);
-        QVERIFY2(w->Message().contains(QStringLiteral("password")), qPrintable(w->Message()));
-        // The user's shot is refused, with a message.
-        w->Guard([&] { w->ShotCommand(); });
-        QCOMPARE(PicturesWritten(*w), 0);
-        QCOMPARE(m_fx->errors.size(), 1);
-
-        QVERIFY(InFront(window, QStringLiteral("Notes")));
-        Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 1);
-    }
-
-    void titleChangedDuringTheGrab() {
-        Window window;
-        QVERIFY(InFront(window, QStringLiteral("Notes")));
-        Platform platform = CreatePlatform();
-        bool retitle = true;
-        platform.grabber = std::make_unique<GrabberBetween>(std::move(platform.grabber), [&] {
-            if (retitle)
-                QVERIFY(InFront(window, QStringLiteral("新标签页 - 隐私浏览")));
-        });
-        auto w = MakeWindow(std::move(platform), {QStringLiteral("ExcludeWindows=隐私浏览")});
-        Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 0);
-        QVERIFY2(w->Message().contains(QStringLiteral("隐私浏览")), qPrintable(w->Message()));
-
-        retitle = false;
-        QVERIFY(InFront(window, QStringLiteral("Notes")));
-        Interval(*w);
-        QVERIFY2(PicturesWritten(*w) == 1, qPrintable(w->Message()));
-    }
+    void listedWindowInFront() { m_desktop.ListedWindowInFront(); }
+    void titleChangedDuringTheGrab() { m_desktop.TitleChangedDuringTheGrab(); }
 
     void cannotTellWhichWindow() {
         Platform platform = CreatePlatform();
         auto focus = std::make_unique<FakeFocusedWindow>();
         focus->answer = FocusAnswer::Unknown(QStringLiteral("无从得知"));
         platform.focus = std::move(focus);
-        auto w = MakeWindow(std::move(platform), {QStringLiteral("ExcludeWindows=password")});
-        Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 0);
+        auto w =
+            m_desktop.MakeWindow(std::move(platform), {QStringLiteral("ExcludeWindows=password")});
+        m_desktop.Interval(*w);
+        QCOMPARE(m_desktop.PicturesWritten(*w), 0);
         QVERIFY(w->Message().contains(QStringLiteral("无从得知")));
         // Said once: the next skip leaves the status bar alone.
         w->SetMessage(QString());
-        Interval(*w);
-        QCOMPARE(PicturesWritten(*w), 0);
+        m_desktop.Interval(*w);
+        QCOMPARE(m_desktop.PicturesWritten(*w), 0);
         QVERIFY(w->Message().isEmpty());
     }
 };

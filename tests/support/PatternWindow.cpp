@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 #include <cstdlib>
@@ -21,7 +22,11 @@ void PatternWindow::paintEvent(QPaintEvent*) {
     m_painted = true;
 }
 
-bool PatternWindow::ShowAndWait() {
+bool PatternWindow::ShowAndWait(QScreen* screen) {
+    if (screen) {
+        setScreen(screen);
+        setGeometry(screen->geometry());
+    }
     showFullScreen();
     if (!QTest::qWaitForWindowExposed(this, 60000))
         return false;

@@ -6,15 +6,18 @@
 
 #include <vector>
 
+class QScreen;
+
 // A full-screen window painted in four coloured quarters, so a picture of
 // the screen shows whether it holds this window the right way round.
 class PatternWindow : public QRasterWindow {
 public:
     static const QColor kTopLeft, kTopRight, kBottomLeft, kBottomRight;
 
-    // Shows the window full screen and waits until it has been painted and
-    // the compositor has put it on the screen.
-    bool ShowAndWait();
+    // Shows the window full screen (on `screen`, else where the desktop
+    // puts it) and waits until it has been painted and the compositor has
+    // put it on the screen.
+    bool ShowAndWait(QScreen* screen = nullptr);
     // How many of the sample points (away from the quarters' borders) of
     // `picture` differ from the pattern by more than a small tolerance.
     static int Mismatches(const QImage& picture);

@@ -44,8 +44,27 @@ add_test(NAME tst_win32_grab_200
 set_tests_properties(tst_win32_grab_200 PROPERTIES LABELS wine-display RUN_SERIAL ON
     ENVIRONMENT "QT_QPA_PLATFORM=windows")
 
+# Every choice of screens on two monitors of different sizes, which Wine
+# shows its programs on an Xorg server with the dummy driver (on Xvfb it
+# sees one), in a Wine prefix of its own on that server. The X screen's
+# background is magenta, so that what lies outside every monitor is not
+# black unless the grab makes it so.
+add_test(NAME tst_win32_grab_two
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display --monitors 1920x1080,1280x720
+        sh -c "xsetroot -solid '#ff00ff' && exec \"$@\"" xsetroot
+        ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-test ${SNAPVANE_WINDOWS_DEPS}
+        ${CMAKE_BINARY_DIR}/wine-prefix-two $<TARGET_FILE:tst_win32_grab>
+        everyChoiceOnTwoMonitors)
+set_tests_properties(tst_win32_grab_two PROPERTIES LABELS wine-display RUN_SERIAL ON
+    ENVIRONMENT "QT_QPA_PLATFORM=windows")
+
 # Idle, the lock's notices and the foreground window.
 snapvane_win32_test(tst_win32_session DISPLAY LIBS snapvane_desktop_win32 Qt6::Gui)
+
+# The window list through the window itself on the Win32 platform.
+snapvane_win32_test(tst_win32_privacy DISPLAY LIBS snapvane_testsupport snapvane_app
+    snapvane_desktop_backends snapvane_desktop_win32)
+target_sources(tst_win32_privacy PRIVATE support/PrivacyDesktop.cpp)
 
 # A folder opened in the file manager (Wine's explorer draws on the X server).
 snapvane_win32_test(tst_win32_shell DISPLAY LIBS snapvane_desktop_win32)

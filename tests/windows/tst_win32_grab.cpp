@@ -42,6 +42,7 @@ private slots:
     void densityOfTheMonitor();
     void everyChoiceOnOneMonitor_data();
     void everyChoiceOnOneMonitor();
+    void everyChoiceOnTwoMonitors();
 
 private:
     Win32ScreenGrabber m_grabber;
@@ -105,8 +106,8 @@ void TestWin32Grab::everyChoiceOnOneMonitor_data() {
     QTest::newRow("under pointer") << ScreenChoice::UnderPointer;
 }
 
-// Wine shows its programs one monitor, whatever the X server has: there
-// every choice is the primary monitor, whole and unblackened.
+// On one monitor (Wine's view of Xvfb, which has one RandR output) every
+// choice is the primary monitor, whole and unblackened.
 void TestWin32Grab::everyChoiceOnOneMonitor() {
     QFETCH(ScreenChoice, screens);
     if (GetSystemMetrics(SM_CMONITORS) != 1)
@@ -121,6 +122,57 @@ void TestWin32Grab::everyChoiceOnOneMonitor() {
     QVERIFY2(got->image, qPrintable(got->error));
     QCOMPARE(got->image->size(), m_grabber.PrimaryRect().size());
     QCOMPARE(PatternWindow::Mismatches(*got->image), 0);
+}
+
+// Two monitors of different sizes side by side (tst_win32_grab_two: Xorg
+// with the dummy driver, one output each), each showing the pattern: every
+// choice is exactly the pixels of its monitors as Qt's own copy of each
+// screen has them, in place, and black where no monitor is.
+void TestWin32Grab::everyChoiceOnTwoMonitors() {
+    if (GetSystemMetrics(SM_CMONITORS) != 2)
+        QSKIP("needs two monitors (with-display --monitors)");
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QCOMPARE(screens.size(), 2);
+    QScreen* primary = QGuiApplication::primaryScreen();
+    QScreen* other = screens.at(screens.at(0) == primary ? 1 : 0);
+    QCOMPARE(primary->geometry(), QRect(0, 0, 1920, 1080));
+    QCOMPARE(other->geometry(), QRect(1920, 0, 1280, 720));
+    PatternWindow onPrimary;
+    PatternWindow onOther;
+    QVERIFY(onPrimary.ShowAndWait(primary));
+    QVERIFY(onOther.ShowAndWait(other));
+    const QImage primaryPixels =
+        primary->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage otherPixels = other->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(PatternWindow::Mismatches(primaryPixels), 0);
+    QCOMPARE(PatternWindow::Mismatches(otherPixels), 0);
+
+    const auto grab = [&](ScreenChoice choice) {
+        QImage shot;
+        std::optional<ScreenGrabber::Result> got;
+        m_grabber.GrabScreens(shot, choice, false,
+                              [&](const ScreenGrabber::Result& result) { got = result; });
+        if (!got || !got->image) {
+            qWarning("grab failed: %s", got ? qPrintable(got->error) : "no answer");
+            return QImage();
+        }
+        return got->image->copy(); // the section is reused by the next grab
+    };
+    QCOMPARE(PatternWindow::Difference(grab(ScreenChoice::Primary), primaryPixels), QString());
+
+    // The pointer's monitor, wherever on it the pointer is.
+    QVERIFY(SetCursorPos(2500, 600));
+    QCOMPARE(PatternWindow::Difference(grab(ScreenChoice::UnderPointer), otherPixels), QString());
+    QVERIFY(SetCursorPos(100, 1000));
+    QCOMPARE(PatternWindow::Difference(grab(ScreenChoice::UnderPointer), primaryPixels), QString());
+
+    const QImage all = grab(ScreenChoice::All);
+    QCOMPARE(all.size(), QSize(3200, 1080));
+    QCOMPARE(PatternWindow::Difference(all.copy(0, 0, 1920, 1080), primaryPixels), QString());
+    QCOMPARE(PatternWindow::Difference(all.copy(1920, 0, 1280, 720), otherPixels), QString());
+    QImage gap(1280, 360, QImage::Format_RGB32);
+    gap.fill(Qt::black);
+    QCOMPARE(PatternWindow::Difference(all.copy(1920, 720, 1280, 360), gap), QString());
 }
 
 QTEST_MAIN(TestWin32Grab)

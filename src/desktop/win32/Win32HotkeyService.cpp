@@ -1,6 +1,7 @@
 #include "desktop/win32/Win32HotkeyService.h"
 
 #include "common/AppError.h"
+#include "desktop/win32/Win32HiddenWindow.h"
 
 #include <QCoreApplication>
 
@@ -29,16 +30,7 @@ Win32HotkeyService::~Win32HotkeyService() {
 HWND Win32HotkeyService::Window() {
     if (m_window)
         return m_window;
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = kWindowClass;
-    // A second service of the process finds the class already there.
-    RegisterClassW(&windowClass);
-    // Message-only: never shown, and WM_HOTKEY still comes to it.
-    m_window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
-                               nullptr);
+    m_window = CreateHiddenWindow(kWindowClass, HiddenWindowKind::MessageOnly);
     if (!m_window)
         throw EHotKeyError(QStringLiteral("无法创建热键窗口 (错误 %1)").arg(GetLastError()));
     QCoreApplication::instance()->installNativeEventFilter(this);

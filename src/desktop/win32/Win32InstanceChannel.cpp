@@ -1,5 +1,7 @@
 #include "desktop/win32/Win32InstanceChannel.h"
 
+#include "desktop/win32/Win32HiddenWindow.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -54,16 +56,9 @@ bool Win32InstanceChannel::Claim() {
 void Win32InstanceChannel::Listen() {
     if (m_window || !m_mutex)
         return;
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &Win32InstanceChannel::WindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = m_name.c_str();
-    if (!RegisterClassW(&windowClass))
-        return;
-    // A top-level window (not message-only), so that FindWindowW of another
-    // process sees it; it is never shown.
-    m_window = CreateWindowExW(0, m_name.c_str(), L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               windowClass.hInstance, nullptr);
+    // Top-level, so that FindWindowW of another process sees it.
+    m_window = CreateHiddenWindow(m_name.c_str(), HiddenWindowKind::TopLevel,
+                                  &Win32InstanceChannel::WindowProc);
     if (m_window)
         SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }

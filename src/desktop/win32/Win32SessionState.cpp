@@ -1,5 +1,7 @@
 #include "desktop/win32/Win32SessionState.h"
 
+#include "desktop/win32/Win32HiddenWindow.h"
+
 #include <QCoreApplication>
 
 #include <wtsapi32.h>
@@ -46,16 +48,8 @@ void Win32SessionState::WatchLock(bool on) {
         m_window = nullptr;
         return;
     }
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = kWindowClass;
-    RegisterClassW(&windowClass);
-    // A top-level window that is never shown: session notices are not sent
-    // to message-only windows.
-    m_window = CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               instance, nullptr);
+    // Top-level: session notices are not sent to message-only windows.
+    m_window = CreateHiddenWindow(kWindowClass, HiddenWindowKind::TopLevel);
     if (!m_window)
         return;
     WTSRegisterSessionNotification(m_window, NOTIFY_FOR_THIS_SESSION);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "desktop/Platform.h"
+#include "support/TestSupport.h"
+
+#include <QRasterWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TfrmMain;
+
+// The privacy options through the real window on a desktop's own platform
+// (CreatePlatform): the schedule's ticks given by hand, a window of the
+// test's own brought to the front, the pictures counted in the settings'
+// folder. The same scenarios run on X11, in Wayland desktops and on
+// Windows.
+class PrivacyDesktop {
+public:
+    // A window of the test's own, drawing nothing.
+    class FrontWindow final : public QRasterWindow {
+    protected:
+        void paintEvent(QPaintEvent*) override {}
+    };
+
+    // A window on `platform` with its schedule running at interval 2 and
+    // the settings `more`.
+    std::unique_ptr<TfrmMain> MakeWindow(Platform platform, const QStringList& more);
+    // Two ticks: the second shoots.
+    void Interval(TfrmMain& w);
+    // The pictures once every grab asked for has finished (a compositor's
+    // finish later); -1 when they do not.
+    int PicturesWritten(TfrmMain& w);
+    // The error boxes the window showed.
+    QStringList& Errors() { return m_fx->errors; }
+    // Brings `window` to the front titled `title` and waits until the
+    // desktop says so.
+    static bool InFront(FrontWindow& window, const QString& title);
+
+    // A window of the list in front keeps the scheduled pictures out, with
+    // the reason in the status bar, and refuses a user's shot; retitled to
+    // something else, or behind another window, it lets them through again.
+    void ListedWindowInFront();
+    // A window retitled to one of the list while the screen is read drops
+    // that picture.
+    void TitleChangedDuringTheGrab();
+
+private:
+    std::unique_ptr<WindowFixture> m_fx;
+};
+
+// The desktop's own grab, with something done between reading the screen
+// and handing the picture on (for grabs that finish before Grab returns).
+class GrabberBetween final : public ScreenGrabber {
+public:
+    GrabberBetween(std::unique_ptr<ScreenGrabber> real, std::function<void()> between)
+        : m_real(std::move(real)), m_between(std::move(between)) {}
+    QRect PrimaryRect() override { return m_real->PrimaryRect(); }
+    bool CanIncludePointer() const override { return m_real->CanIncludePointer(); }
+    int AccuracyMs() const override { return m_real->AccuracyMs(); }
+    void Grab(QImage& target, bool includePointer, Done done) override {
+        m_real->Grab(target, includePointer, [this, done](const Result& result) {
+            m_between();
+            done(result);
+        });
+    }
+    void ReleaseMemory(QImage& target) override { m_real->ReleaseMemory(target); }
+
+private:
+    std::unique_ptr<ScreenGrabber> m_real;
+    std::function<void()> m_between;
+};
