@@ -27,26 +27,6 @@
 
 namespace {
 
-// The desktop's own session state, with the idle watch's minutes taken as
-// seconds: the desktop's own idle notices after real time without input,
-// and real input ending them, in a test's time.
-class SecondsForMinutes final : public SessionState {
-public:
-    explicit SecondsForMinutes(std::unique_ptr<SessionState> real) : m_real(std::move(real)) {
-        connect(m_real.get(), &SessionState::LockedChanged, this, &SessionState::LockedChanged);
-        connect(m_real.get(), &SessionState::IdleChanged, this, &SessionState::IdleChanged);
-    }
-    Support LockSupport() override { return m_real->LockSupport(); }
-    Support IdleSupport() override { return m_real->IdleSupport(); }
-    void WatchLock(bool on) override { m_real->WatchLock(on); }
-    bool Locked() override { return m_real->Locked(); }
-    void WatchIdle(qint64 ms) override { m_real->WatchIdle(ms / 60); }
-    bool Idle() const override { return m_real->Idle(); }
-
-private:
-    std::unique_ptr<SessionState> m_real;
-};
-
 // A press of the left Shift, as a user's, by whatever this desktop lets a
 // test type with: XTest, GNOME's remote desktop, KWin's fake input, the
 // wlroots virtual keyboard.
@@ -117,23 +97,11 @@ private slots:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("the X screensaver");
         QVERIFY(Xset({QStringLiteral("s"), QStringLiteral("reset")}));
-        auto w = m_desktop.MakeWindow(CreatePlatform(), {QStringLiteral("PauseWhenLocked=True")});
-        m_desktop.Interval(*w);
-        QCOMPARE(m_desktop.PicturesWritten(*w), 1);
-
-        QVERIFY(Xset({QStringLiteral("s"), QStringLiteral("activate")}));
         // Known at the grab itself, whether or not its notice came yet.
-        for (int i = 0; i < 3; ++i)
-            m_desktop.Interval(*w);
-        QCOMPARE(m_desktop.PicturesWritten(*w), 1);
-        QCOMPARE(w->Message(), QStringLiteral("已锁屏，暂停截屏"));
-        QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("—"));
-
-        QVERIFY(Xset({QStringLiteral("s"), QStringLiteral("reset")}));
-        QTRY_VERIFY(Control<QLabel>(*w, "lblInterval")->text() != QStringLiteral("—"));
-        m_desktop.Interval(*w);
-        QCOMPARE(m_desktop.PicturesWritten(*w), 2);
-        QVERIFY2(m_desktop.Errors().isEmpty(), qPrintable(m_desktop.Errors().join('\n')));
+        m_desktop.LockPausesTheSchedule([](TfrmMain&, bool on) {
+            return Xset(
+                {QStringLiteral("s"), on ? QStringLiteral("activate") : QStringLiteral("reset")});
+        });
     }
 
     // The lock as a Wayland desktop tells it over D-Bus, with logind stood in
@@ -191,23 +159,7 @@ private slots:
         };
         qInfo() << "locked by" << (saver.isEmpty() ? QStringLiteral("logind's hint") : saver[0]);
 
-        auto w = m_desktop.MakeWindow(CreatePlatform(), {QStringLiteral("PauseWhenLocked=True")});
-        m_desktop.Interval(*w);
-        QCOMPARE(m_desktop.PicturesWritten(*w), 1);
-
-        QVERIFY(lock(true));
-        for (int i = 0; i < 3; ++i)
-            m_desktop.Interval(*w);
-        QCOMPARE(m_desktop.PicturesWritten(*w), 1);
-        QCOMPARE(w->Message(), QStringLiteral("已锁屏，暂停截屏"));
-        QCOMPARE(Control<QLabel>(*w, "lblInterval")->text(), QStringLiteral("—"));
-
-        QVERIFY(lock(false));
-        QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(*w, "lblInterval")->text() != QStringLiteral("—"),
-                                 10000);
-        m_desktop.Interval(*w);
-        QCOMPARE(m_desktop.PicturesWritten(*w), 2);
-        QVERIFY2(m_desktop.Errors().isEmpty(), qPrintable(m_desktop.Errors().join('\n')));
+        m_desktop.LockPausesTheSchedule([&](TfrmMain&, bool on) { return lock(on); });
     }
 
     // Idle as the desktop tells it, three "minutes" being three seconds
@@ -215,25 +167,7 @@ private slots:
     void idleOnTheDesktop() {
         ShiftKey shift;
         QVERIFY(shift.Start());
-        Platform platform = CreatePlatform();
-        platform.session = std::make_unique<SecondsForMinutes>(std::move(platform.session));
-        auto w = m_desktop.MakeWindow(std::move(platform), {QStringLiteral("PauseIdleMinutes=3")});
-        QLabel* countdown = Control<QLabel>(*w, "lblInterval");
-        // The window's own timer goes on meanwhile, and shoots until the pause.
-        QTRY_COMPARE_WITH_TIMEOUT(countdown->text(), QStringLiteral("—"), 15000);
-        const int before = m_desktop.PicturesWritten(*w);
-        m_desktop.Interval(*w);
-        m_desktop.Interval(*w);
-        // Only idle is on, so the pause is idle's. (Its words are not read
-        // here: a desktop that is idle already pauses the window before its
-        // start has said everything, and the pause is told only once.)
-        QCOMPARE(m_desktop.PicturesWritten(*w), before);
-
-        QVERIFY(shift.Press());
-        QTRY_VERIFY_WITH_TIMEOUT(countdown->text() != QStringLiteral("—"), 10000);
-        m_desktop.Interval(*w);
-        QCOMPARE(m_desktop.PicturesWritten(*w), before + 1);
-        QVERIFY2(m_desktop.Errors().isEmpty(), qPrintable(m_desktop.Errors().join('\n')));
+        m_desktop.IdleOnTheDesktop([&] { return shift.Press(); });
     }
 
     void idlePausesTheSchedule() {

@@ -2,7 +2,18 @@
 
 #include "app/ufrmMain.h"
 
+#include <QLabel>
 #include <QtTest>
+
+namespace {
+
+const QString kPaused = QStringLiteral("—");
+
+QString CountdownText(TfrmMain& w) {
+    return Control<QLabel>(w, "lblInterval")->text();
+}
+
+} // namespace
 
 std::unique_ptr<TfrmMain> PrivacyDesktop::MakeWindow(Platform platform, const QStringList& more) {
     // The fixture before goes first: it takes its settings file and clock
@@ -13,14 +24,11 @@ std::unique_ptr<TfrmMain> PrivacyDesktop::MakeWindow(Platform platform, const QS
         more + QStringList{QStringLiteral("RootSavePath=") + m_fx->Dir(),
                            QStringLiteral("AutoCapture=True"), QStringLiteral("Interval=2"),
                            QStringLiteral("SysAutorun=False"), QStringLiteral("IncludeCur=False")});
-    auto w = std::make_unique<TfrmMain>(std::move(platform), std::make_unique<FakeDialogs>());
-    // GNOME has no portal for the hotkeys, and the window says so a moment
-    // after it starts: heard first, it does not cover what a test reads in
-    // the status bar.
-    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("GNOME") &&
-        !QTest::qWaitFor([&] { return w->Message().contains(QStringLiteral("Ctrl+F4")); }, 10000))
-        qWarning() << "GNOME's hotkey message did not come";
-    return w;
+    // The desktop's hotkeys are not at issue: where it has no hotkey
+    // service (sway's, GNOME's portals) the window says so a moment after
+    // its start, over whatever a test reads in the status bar.
+    platform.hotkeys = std::make_unique<FakeHotkeys>();
+    return std::make_unique<TfrmMain>(std::move(platform), std::make_unique<FakeDialogs>());
 }
 
 void PrivacyDesktop::Interval(TfrmMain& w) {
@@ -91,4 +99,44 @@ void PrivacyDesktop::TitleChangedDuringTheGrab() {
     QVERIFY(InFront(window, QStringLiteral("Notes")));
     Interval(*w);
     QVERIFY2(PicturesWritten(*w) == 1, qPrintable(w->Message()));
+}
+
+void PrivacyDesktop::LockPausesTheSchedule(const std::function<bool(TfrmMain&, bool)>& lock) {
+    auto w = MakeWindow(CreatePlatform(), {QStringLiteral("PauseWhenLocked=True")});
+    Interval(*w);
+    QCOMPARE(PicturesWritten(*w), 1);
+
+    QVERIFY(lock(*w, true));
+    for (int i = 0; i < 3; ++i)
+        Interval(*w);
+    QCOMPARE(PicturesWritten(*w), 1);
+    QCOMPARE(w->Message(), QStringLiteral("已锁屏，暂停截屏"));
+    QCOMPARE(CountdownText(*w), kPaused);
+
+    QVERIFY(lock(*w, false));
+    QTRY_VERIFY_WITH_TIMEOUT(CountdownText(*w) != kPaused, 10000);
+    Interval(*w);
+    QCOMPARE(PicturesWritten(*w), 2);
+    QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
+}
+
+void PrivacyDesktop::IdleOnTheDesktop(const std::function<bool()>& pressKey) {
+    Platform platform = CreatePlatform();
+    platform.session = std::make_unique<SecondsForMinutes>(std::move(platform.session));
+    auto w = MakeWindow(std::move(platform), {QStringLiteral("PauseIdleMinutes=3")});
+    // The window's own timer goes on meanwhile, and shoots until the pause.
+    QTRY_COMPARE_WITH_TIMEOUT(CountdownText(*w), kPaused, 15000);
+    const int before = PicturesWritten(*w);
+    Interval(*w);
+    Interval(*w);
+    // Only idle is on, so the pause is idle's. (Its words are not read here:
+    // a desktop that is idle already pauses the window before its start has
+    // said everything, and the pause is told only once.)
+    QCOMPARE(PicturesWritten(*w), before);
+
+    QVERIFY(pressKey());
+    QTRY_VERIFY_WITH_TIMEOUT(CountdownText(*w) != kPaused, 10000);
+    Interval(*w);
+    QCOMPARE(PicturesWritten(*w), before + 1);
+    QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
 }

@@ -44,9 +44,38 @@ public:
     // A window retitled to one of the list while the screen is read drops
     // that picture.
     void TitleChangedDuringTheGrab();
+    // `lock(w, true)` locks the session the desktop's way, `lock(w, false)`
+    // unlocks it; true when done. While locked no scheduled picture is
+    // taken, the status bar says why and the countdown shows the pause; after
+    // the unlock the schedule goes on.
+    void LockPausesTheSchedule(const std::function<bool(TfrmMain&, bool)>& lock);
+    // Idle as the desktop tells it, three "minutes" being three seconds
+    // without input (SecondsForMinutes); `pressKey` types a key the desktop's
+    // way, which ends the pause.
+    void IdleOnTheDesktop(const std::function<bool()>& pressKey);
 
 private:
     std::unique_ptr<WindowFixture> m_fx;
+};
+
+// The desktop's own session state, with the idle watch's minutes taken as
+// seconds: the desktop's own idle notices after real time without input,
+// and real input ending them, in a test's time.
+class SecondsForMinutes final : public SessionState {
+public:
+    explicit SecondsForMinutes(std::unique_ptr<SessionState> real) : m_real(std::move(real)) {
+        connect(m_real.get(), &SessionState::LockedChanged, this, &SessionState::LockedChanged);
+        connect(m_real.get(), &SessionState::IdleChanged, this, &SessionState::IdleChanged);
+    }
+    Support LockSupport() override { return m_real->LockSupport(); }
+    Support IdleSupport() override { return m_real->IdleSupport(); }
+    void WatchLock(bool on) override { m_real->WatchLock(on); }
+    bool Locked() override { return m_real->Locked(); }
+    void WatchIdle(qint64 ms) override { m_real->WatchIdle(ms / 60); }
+    bool Idle() const override { return m_real->Idle(); }
+
+private:
+    std::unique_ptr<SessionState> m_real;
 };
 
 // The desktop's own grab, with something done between reading the screen

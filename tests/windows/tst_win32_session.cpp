@@ -6,6 +6,7 @@
 #include "desktop/win32/Win32FocusedWindow.h"
 #include "desktop/win32/Win32SessionState.h"
 #include "support/FrontWindowScenario.h"
+#include "windows/PressShift.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,18 +22,6 @@ private slots:
     void lockFromSessionNotices();
     void foregroundWindow();
 };
-
-namespace {
-
-void PressShift() {
-    INPUT keys[2]{};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_SHIFT;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof(INPUT));
-}
-
-} // namespace
 
 void TestWin32Session::idleEndsAtAKey() {
     Win32SessionState session;
