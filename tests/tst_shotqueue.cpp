@@ -30,23 +30,23 @@ struct Queue {
         queue.drawn = [this](const DrawnMark& m) { drawn << m; };
         queue.openFolder = [this](const QString& f) { opened << f; };
     }
-    ShotSpec Spec() const {
-        ShotSpec spec;
-        spec.stamp = fx.now;
-        spec.clock = fx.now;
-        spec.root = fx.Dir() + QLatin1Char('/');
-        spec.picType = QStringLiteral(".jpg");
-        spec.quality = QStringLiteral("90");
-        spec.mark.prefix = QStringLiteral("mark");
-        spec.mark.formats =
+    ShotOrder Order() const {
+        ShotOrder order;
+        order.stamp = fx.now;
+        order.clock = fx.now;
+        order.root = fx.Dir() + QLatin1Char('/');
+        order.picType = QStringLiteral(".jpg");
+        order.quality = QStringLiteral("90");
+        order.mark.prefix = QStringLiteral("mark");
+        order.mark.formats =
             FormatSettingsFor(QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss"));
-        spec.mark.font = MarkFont{QStringLiteral("Tahoma"), 0, 14, 0xFFFFFF};
-        return spec;
+        order.mark.font = MarkFont{QStringLiteral("Tahoma"), 0, 14, 0xFFFFFF};
+        return order;
     }
     void Ask(Origin origin) {
-        queue.Ask(origin, [this] { return Spec(); });
+        queue.Ask(origin, [this] { return Order(); });
     }
-    QStringList Written() const { return QDir(Spec().DayFolder()).entryList(QDir::Files); }
+    QStringList Written() const { return QDir(Order().DayFolder()).entryList(QDir::Files); }
 };
 
 } // namespace
@@ -71,12 +71,12 @@ void TestShotQueue::everyShotGoesWithoutChecks() {
     QVERIFY2(q.fx.errors.isEmpty(), qPrintable(q.fx.errors.join('\n')));
     QCOMPARE(q.grabber.grabs, 2);
     QCOMPARE(q.drawn.size(), 2);
-    QCOMPARE(q.drawn.last().text, q.Spec().MarkText());
+    QCOMPARE(q.drawn.last().text, q.Order().MarkText());
     // Both shots share a stamp: one file, written twice.
-    QCOMPARE(q.Written(), QStringList{q.Spec().FileName()});
-    QCOMPARE(q.queue.SavePath(), q.Spec().DayFolder() + q.Spec().FileName());
+    QCOMPARE(q.Written(), QStringList{q.Order().FileName()});
+    QCOMPARE(q.queue.SavePath(), q.Order().DayFolder() + q.Order().FileName());
     // Only the first shot opened the folder.
-    QCOMPARE(q.opened, QStringList{q.Spec().DayFolder()});
+    QCOMPARE(q.opened, QStringList{q.Order().DayFolder()});
     QVERIFY(q.queue.Idle());
 }
 
@@ -91,29 +91,29 @@ void TestShotQueue::checkBeforeGrab() {
     Queue q;
     QList<Origin> asked;
     QString root;
-    q.queue.beforeGrab = [&](Origin o, const ShotSpec& spec) {
+    q.queue.beforeGrab = [&](Origin o, const ShotOrder& order) {
         asked << o;
-        root = spec.root;
+        root = order.root;
         return ShotQueue::Verdict::Skip(QStringLiteral("skipped: disk full"));
     };
     q.queue.OpenFolderAfterNext();
     q.Ask(origin);
     QCOMPARE(asked, QList<Origin>{origin});
     // It sees the shot as described.
-    QCOMPARE(root, q.Spec().root);
+    QCOMPARE(root, q.Order().root);
     // Left out before the screen was read: no grab, no file, the reason told.
     QCOMPARE(q.grabber.InFlight(), 0);
     QCOMPARE(q.grabber.grabs, 0);
-    QVERIFY(!QFileInfo::exists(q.Spec().DayFolder()));
+    QVERIFY(!QFileInfo::exists(q.Order().DayFolder()));
     QCOMPARE(q.messages, QStringList{QStringLiteral("skipped: disk full")});
     QVERIFY(q.fx.errors.isEmpty());
     QVERIFY(q.queue.Idle());
 
     // The check lets the next one through; the skipped shot took its
     // open-folder wish with it.
-    q.queue.beforeGrab = [](Origin, const ShotSpec&) { return ShotQueue::Verdict::Go(); };
+    q.queue.beforeGrab = [](Origin, const ShotOrder&) { return ShotQueue::Verdict::Go(); };
     q.Ask(origin);
-    QCOMPARE(q.Written(), QStringList{q.Spec().FileName()});
+    QCOMPARE(q.Written(), QStringList{q.Order().FileName()});
     QVERIFY(q.opened.isEmpty());
 }
 
@@ -133,7 +133,7 @@ void TestShotQueue::checkOnTheRawScreen() {
     q.grabber.later = later;
     QList<Origin> asked;
     QImage seen;
-    q.queue.afterGrab = [&](Origin o, const ShotSpec&, const QImage& screen) {
+    q.queue.afterGrab = [&](Origin o, const ShotOrder&, const QImage& screen) {
         asked << o;
         seen = screen.copy();
         return ShotQueue::Verdict::Skip(QStringLiteral("skipped: unchanged"));
@@ -148,7 +148,7 @@ void TestShotQueue::checkOnTheRawScreen() {
     QCOMPARE(seen, FakeGrabber::Picture(q.grabber.rect.size()));
     QCOMPARE(q.messages, QStringList{QStringLiteral("skipped: unchanged")});
     QVERIFY(q.drawn.isEmpty());
-    QVERIFY(!QFileInfo::exists(q.Spec().DayFolder()));
+    QVERIFY(!QFileInfo::exists(q.Order().DayFolder()));
     QVERIFY(q.fx.errors.isEmpty());
     QVERIFY(q.queue.Idle());
 }
@@ -181,7 +181,7 @@ void TestShotQueue::closingKeepsThePictureOfAGrabInFlight() {
     QVERIFY(!q.queue.Closed());
     q.grabber.Finish();
     QVERIFY(q.drawn.isEmpty());
-    QVERIFY(!QFileInfo::exists(q.Spec().DayFolder()));
+    QVERIFY(!QFileInfo::exists(q.Order().DayFolder()));
 
     Queue idle;
     idle.queue.Close();

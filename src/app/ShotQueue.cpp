@@ -14,7 +14,7 @@
 // until its picture is written; the screen itself may arrive later.
 struct ShotQueue::Request {
     quint64 id = 0;
-    ShotSpec spec;
+    ShotOrder order;
     Origin origin = Origin::User;
     bool openFolder = false; // the manual shot opens the day's folder
     // The canvas its grab fills; null until the grab is asked for.
@@ -42,7 +42,7 @@ void ShotQueue::Say(const QString& text) const {
         message(text);
 }
 
-void ShotQueue::Ask(Origin origin, const std::function<ShotSpec()>& describe) {
+void ShotQueue::Ask(Origin origin, const std::function<ShotOrder()>& describe) {
     const bool scheduled = origin == Origin::Schedule;
     if (scheduled && std::any_of(m_requests.begin(), m_requests.end(),
                                  [](const Request& r) { return r.Scheduled(); })) {
@@ -59,9 +59,9 @@ void ShotQueue::Ask(Origin origin, const std::function<ShotSpec()>& describe) {
     request.origin = origin;
     // Everything the picture needs is fixed now, however long the screen
     // takes to arrive.
-    request.spec = describe();
+    request.order = describe();
     if (beforeGrab) {
-        const Verdict verdict = beforeGrab(origin, request.spec);
+        const Verdict verdict = beforeGrab(origin, request.order);
         if (!verdict.go) {
             Say(verdict.reason);
             return;
@@ -117,7 +117,7 @@ void ShotQueue::StartGrab(quint64 id) {
     // reference to it, so drawing on it later never copies it.
     if (it->origin == Origin::User)
         m_grabber->UserAsks();
-    m_grabber->GrabScreens(it->canvas->image, it->spec.screens, it->spec.includePointer,
+    m_grabber->GrabScreens(it->canvas->image, it->order.screens, it->order.includePointer,
                            [this, call, alive, id](const ScreenGrabber::Result& result) {
                                if (call->abandoned)
                                    return;
@@ -187,18 +187,18 @@ void ShotQueue::Finish(quint64 id, const ScreenGrabber::Result& result) {
     // screen was read.
     const QDateTime readAt = result.readAt.isValid() ? result.readAt : Clock::Now();
     // The description's clock is the moment the shot was asked for.
-    const qint64 lateMs = request.spec.clock.msecsTo(readAt);
+    const qint64 lateMs = request.order.clock.msecsTo(readAt);
     if (lateMs > m_grabber->AccuracyMs()) {
         if (request.Scheduled()) {
             Say(QStringLiteral(" 本次定时截屏已跳过: 桌面 %1 秒后才读取屏幕")
                     .arg(double(lateMs) / 1000.0, 0, 'f', 1));
             return;
         }
-        request.spec.Restamp(readAt);
+        request.order.Restamp(readAt);
     }
 
     if (afterGrab) {
-        const Verdict verdict = afterGrab(request.origin, request.spec, request.canvas->image);
+        const Verdict verdict = afterGrab(request.origin, request.order, request.canvas->image);
         if (!verdict.go) {
             Say(verdict.reason);
             return;
@@ -206,14 +206,14 @@ void ShotQueue::Finish(quint64 id, const ScreenGrabber::Result& result) {
     }
 
     const DrawnMark mark =
-        WriteShot(*request.canvas, request.spec, *m_jpeg, m_savePath, result.scale);
+        WriteShot(*request.canvas, request.order, *m_jpeg, m_savePath, result.scale);
     if (drawn)
         drawn(mark);
-    if (request.spec.includePointer && !result.pointerDrawn)
+    if (request.order.includePointer && !result.pointerDrawn)
         NotePointerSupport();
     if (request.openFolder) {
         // The folder the picture went into.
-        m_savePath = request.spec.DayFolder();
+        m_savePath = request.order.DayFolder();
         if (openFolder)
             openFolder(m_savePath);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/ShotSpec.h"
+#include "capture/ShotOrder.h"
 #include "capture/ShotWriter.h"
 #include "desktop/Platform.h"
 
@@ -35,12 +35,12 @@ public:
     // Asked once a shot is described and before its grab is asked for: a
     // reason to take no picture now (low disk space, a locked session, a
     // private window in front). Lets every shot through unless set.
-    std::function<Verdict(Origin, const ShotSpec&)> beforeGrab;
+    std::function<Verdict(Origin, const ShotOrder&)> beforeGrab;
     // Asked with the raw grabbed screen, before the watermark is drawn on
     // it: a reason to drop this picture (an unchanged screen, a private
     // window that came to the front during the grab). Keeps every picture
     // unless set.
-    std::function<Verdict(Origin, const ShotSpec&, const QImage& screen)> afterGrab;
+    std::function<Verdict(Origin, const ShotOrder&, const QImage& screen)> afterGrab;
 
     // What the window shows. Each may stay empty.
     std::function<void(const QString&)> message;    // the status bar's message
@@ -57,7 +57,7 @@ public:
     // Asks for a shot described by `describe` now. A scheduled shot is
     // skipped while an earlier scheduled grab is still reading the screen.
     // Errors of a grab that finishes before this returns go to the caller.
-    void Ask(Origin origin, const std::function<ShotSpec()>& describe);
+    void Ask(Origin origin, const std::function<ShotOrder()>& describe);
     // The next shot asked for opens its day's folder once written.
     void OpenFolderAfterNext() { m_nextOpensFolder = true; }
     // No shot waits for its screen.

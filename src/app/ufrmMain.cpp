@@ -64,11 +64,11 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
     ConnectStorage();
     // Privacy first: a picture it keeps out must not become the saved
     // screen the unchanged-screen check compares with.
-    m_shots->beforeGrab = [this](ShotOrigin origin, const ShotSpec& spec) {
+    m_shots->beforeGrab = [this](ShotOrigin origin, const ShotOrder& order) {
         const ShotQueue::Verdict privacy = PrivacyBeforeGrab(origin);
-        return privacy.go ? StorageBeforeGrab(origin, spec) : privacy;
+        return privacy.go ? StorageBeforeGrab(origin, order) : privacy;
     };
-    m_shots->afterGrab = [this](ShotOrigin origin, const ShotSpec&, const QImage& screen) {
+    m_shots->afterGrab = [this](ShotOrigin origin, const ShotOrder&, const QImage& screen) {
         const ShotQueue::Verdict privacy = PrivacyAfterGrab(origin);
         return privacy.go ? StorageAfterGrab(origin, screen) : privacy;
     };

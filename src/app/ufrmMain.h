@@ -4,7 +4,7 @@
 #include "app/ShotQueue.h"
 #include "capture/DateTimeFormat.h"
 #include "capture/MarkFont.h"
-#include "capture/ShotSpec.h"
+#include "capture/ShotOrder.h"
 #include "desktop/Platform.h"
 #include "settings/Conversions.h"
 #include "settings/Settings.h"
@@ -155,9 +155,9 @@ private:
     void CaptureScreen(ShotOrigin origin = ShotOrigin::User);
     // The whole description of a shot stamped FShotTime, from the fields as
     // they are now. Throws when a margin is no number.
-    ShotSpec DescribeShot() const;
+    ShotOrder DescribeShot() const;
     // The watermark as the fields set it, margins left at 0.
-    MarkSpec CurrentMark() const;
+    MarkOrder CurrentMark() const;
     // A picture was written with `mark`.
     void ShotDrawn(const DrawnMark& mark);
     // After a picture: the shot canvas and the preview follow the fields again.
@@ -169,7 +169,7 @@ private:
     // The keeper, its messages, and its checks on the shot queue.
     void ConnectStorage();
     // The storage options' part of the shot queue's two checks.
-    ShotQueue::Verdict StorageBeforeGrab(ShotOrigin origin, const ShotSpec& spec);
+    ShotQueue::Verdict StorageBeforeGrab(ShotOrigin origin, const ShotOrder& order);
     ShotQueue::Verdict StorageAfterGrab(ShotOrigin origin, const QImage& screen);
     // The rows from the settings file (a bad value is told, its default used).
     void LoadStorageSettings();

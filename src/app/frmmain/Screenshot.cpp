@@ -45,19 +45,19 @@ void TfrmMain::CaptureScreen(ShotOrigin origin) {
     m_shots->Ask(origin, [this] { return DescribeShot(); });
 }
 
-ShotSpec TfrmMain::DescribeShot() const {
-    ShotSpec spec;
-    spec.stamp = FShotTime;
-    spec.clock = Clock::Now();
-    spec.root = FRootPath;
-    spec.picType = ui->cbbPicType->currentText();
-    spec.quality = ui->edtPicQuality->text();
-    spec.includePointer = ui->chkIncludeCur->isChecked();
-    spec.screens = ChosenScreens();
-    spec.mark = CurrentMark();
-    spec.mark.horMargin = StrToInt(ui->edtMarkHorPix->text());
-    spec.mark.verMargin = StrToInt(ui->edtMarkVerPix->text());
-    return spec;
+ShotOrder TfrmMain::DescribeShot() const {
+    ShotOrder order;
+    order.stamp = FShotTime;
+    order.clock = Clock::Now();
+    order.root = FRootPath;
+    order.picType = ui->cbbPicType->currentText();
+    order.quality = ui->edtPicQuality->text();
+    order.includePointer = ui->chkIncludeCur->isChecked();
+    order.screens = ChosenScreens();
+    order.mark = CurrentMark();
+    order.mark.horMargin = StrToInt(ui->edtMarkHorPix->text());
+    order.mark.verMargin = StrToInt(ui->edtMarkVerPix->text());
+    return order;
 }
 
 void TfrmMain::ShotDrawn(const DrawnMark& mark) {
@@ -99,7 +99,7 @@ void TfrmMain::NoteScreenChoices() {
 
 QString TfrmMain::TodayFolder() const {
     // Today by the clock, for the folder commands. A shot's own day folder
-    // is fixed when it is asked for (ShotSpec::DayFolder): the clock's date
+    // is fixed when it is asked for (ShotOrder::DayFolder): the clock's date
     // then, not its stamp's, so a shot of a chain stamped just before
     // midnight and asked for after it is filed under the new day.
     return DayFolder(FRootPath, Clock::Date());

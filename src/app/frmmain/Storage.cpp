@@ -97,8 +97,8 @@ void TfrmMain::ConnectStorage() {
             [this] { Guard([this] { chkSkipUnchangedClick(); }); });
 }
 
-ShotQueue::Verdict TfrmMain::StorageBeforeGrab(ShotOrigin origin, const ShotSpec& spec) {
-    if (origin == ShotOrigin::Schedule && !m_storage->BeforeScheduledGrab(spec.root))
+ShotQueue::Verdict TfrmMain::StorageBeforeGrab(ShotOrigin origin, const ShotOrder& order) {
+    if (origin == ShotOrigin::Schedule && !m_storage->BeforeScheduledGrab(order.root))
         return ShotQueue::Verdict::Skip(QLatin1Char(' ') + m_storage->PausedText());
     return ShotQueue::Verdict::Go();
 }

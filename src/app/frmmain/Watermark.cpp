@@ -18,8 +18,8 @@ void TfrmMain::UpdateMarkLayout() {
     LayOutMark(CurrentMark().Text(FShotTime, Clock::Now()));
 }
 
-MarkSpec TfrmMain::CurrentMark() const {
-    MarkSpec mark;
+MarkOrder TfrmMain::CurrentMark() const {
+    MarkOrder mark;
     mark.prefix = ui->edtMarkPreText->text();
     mark.suffix = ui->edtMarkSufText->text();
     if (ui->cbMarkDate->currentIndex() != 0)

@@ -11,7 +11,7 @@
 #include <optional>
 
 // The watermark of one shot as it was set when the shot was asked for.
-struct MarkSpec {
+struct MarkOrder {
     QString prefix;
     QString suffix;
     std::optional<QString> datePattern; // a date part, in this pattern
@@ -33,7 +33,7 @@ struct MarkSpec {
 
 // Everything one picture needs, fixed when it is asked for: nothing of it is
 // read from the window when the screen arrives.
-struct ShotSpec {
+struct ShotOrder {
     QDateTime stamp; // the picture's name and the watermark's time
     QDateTime clock; // the clock when asked: the watermark's date, the day folder
     QString root;
@@ -41,7 +41,7 @@ struct ShotSpec {
     QString quality; // the quality field's text, read when the picture is encoded
     bool includePointer = false;
     ScreenChoice screens = ScreenChoice::Primary; // what the picture shows
-    MarkSpec mark;
+    MarkOrder mark;
 
     QString DayFolder() const;
     QString FileName() const;
