@@ -119,6 +119,7 @@ private slots:
     void followsColourAndFont();
     void setTextRepaintsEveryChangedPixel_data();
     void setTextRepaintsEveryChangedPixel();
+    void findsItsPainterAmongOtherChildren();
 };
 
 void TestNumeralPainter::looksAsTheLabelPaintsIt_data() {
@@ -232,6 +233,38 @@ void TestNumeralPainter::setTextRepaintsEveryChangedPixel() {
     // unless every character changed.
     if (from.front() == to.front())
         QVERIFY(!(QRegion(label->rect()) - painted).isEmpty());
+}
+
+// A label may own other objects beside its painter: SetText must take the
+// painter for what it is and leave a label without one to paint itself.
+void TestNumeralPainter::findsItsPainterAmongOtherChildren() {
+    QWidget window;
+    window.resize(600, 200);
+    QLabel* withPainter = Numeral(&window, QColor(0x99, 0x89, 0x89));
+    QLabel* without = Numeral(&window, QColor(0x99, 0x89, 0x89));
+    without->move(0, 100);
+    for (QLabel* label : {withPainter, without}) {
+        new QObject(label); // before the painter, so a loose lookup meets it first
+        label->setText(QStringLiteral("3599"));
+        label->adjustSize();
+    }
+    new NumeralPainter(withPainter);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    PaintRegions painted(withPainter);
+    PaintRegions plainPainted(without);
+    NumeralPainter::SetText(withPainter, QStringLiteral("3598"));
+    NumeralPainter::SetText(without, QStringLiteral("3598"));
+    QCoreApplication::processEvents();
+    QCOMPARE(withPainter->text(), QStringLiteral("3598"));
+    QCOMPARE(without->text(), QStringLiteral("3598"));
+    // The painter was found: only the last digit was repainted.
+    QVERIFY(!painted.painted.isEmpty());
+    QVERIFY(!(QRegion(withPainter->rect()) - painted.painted).isEmpty());
+    // No painter: the label repainted its whole box, as QLabel does.
+    QVERIFY((QRegion(without->rect()) - plainPainted.painted).isEmpty());
 }
 
 QTEST_MAIN(TestNumeralPainter)

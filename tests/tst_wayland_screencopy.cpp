@@ -280,9 +280,10 @@ private slots:
         QFile log(logPath);
         QVERIFY(log.open(QIODevice::ReadOnly));
         QList<int> overlay;
+        // libwayland 1.21 writes object ids as @N, 1.23 as #N.
         static const QRegularExpression request(
-            QStringLiteral(R"(zwlr_screencopy_manager_v1@\d+\.capture_output\(new id )"
-                           R"(zwlr_screencopy_frame_v1@\d+, (\d+), wl_output@\d+\))"));
+            QStringLiteral(R"(zwlr_screencopy_manager_v1[@#]\d+\.capture_output\(new id )"
+                           R"(zwlr_screencopy_frame_v1[@#]\d+, (\d+), wl_output[@#]\d+\))"));
         for (const QByteArray& line : log.readAll().split('\n')) {
             const QRegularExpressionMatch match = request.match(QString::fromUtf8(line));
             if (match.hasMatch())

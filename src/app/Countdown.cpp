@@ -3,6 +3,8 @@
 #include "common/Clock.h"
 #include "settings/Conversions.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -12,9 +14,15 @@ namespace {
 // Adds whole milliseconds to a wall-clock stamp, as a calendar sum: a change
 // of daylight saving time in between does not shift the result.
 QDateTime IncMilliSecond(const QDateTime& stamp, qint64 ms) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    const QDateTime wall(stamp.date(), stamp.time(), QTimeZone::UTC);
+    const QDateTime sum = wall.addMSecs(ms);
+    return QDateTime(sum.date(), sum.time(), stamp.timeRepresentation());
+#else
     const QDateTime wall(stamp.date(), stamp.time(), Qt::UTC);
     const QDateTime sum = wall.addMSecs(ms);
     return QDateTime(sum.date(), sum.time(), stamp.timeSpec());
+#endif
 }
 
 } // namespace

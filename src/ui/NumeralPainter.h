@@ -19,6 +19,8 @@ class QPaintEvent;
 // time. Texts of other characters, and labels in states the images do not
 // cover, are left to the label's own painting.
 class NumeralPainter final : public QObject {
+    Q_OBJECT
+
 public:
     // Watches `label` and lives as long as it does.
     explicit NumeralPainter(QLabel* label);

@@ -535,9 +535,13 @@ bool WlrScreencopyGrabber::ShowsMoment(const Frame& frame, qint64 requestedNs, q
 
 qint64 WlrScreencopyGrabber::PeriodUs() {
     const Output* primary = m_display ? Primary() : nullptr;
-    if (!primary || primary->refreshMhz <= 0)
+    if (!primary)
         return 0;
-    return qint64(1000000000) / primary->refreshMhz;
+    // An output that does not know its rate says 0 (sway's headless one
+    // since 1.10); it is drawn at most as often as a 60 Hz screen.
+    constexpr int kUnknownRateMhz = 60000;
+    const int mhz = primary->refreshMhz > 0 ? primary->refreshMhz : kUnknownRateMhz;
+    return qint64(1000000000) / mhz;
 }
 
 int WlrScreencopyGrabber::PrepareLeadMs() {
