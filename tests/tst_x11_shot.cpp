@@ -320,7 +320,9 @@ private slots:
         }
         QVERIFY(!opaque.isNull());
         const QRect expected = opaque.translated(topLeft);
-        QVERIFY(expected.contains(pointer));
+        // The hot spot is at the tip of the shape, not always on its opaque
+        // part: Breeze 6's arrow has it on the half-transparent outline.
+        QVERIFY(expected.adjusted(-2, -2, 2, 2).contains(pointer));
         QVERIFY(!drawn.isNull());
         QVERIFY2(std::abs(drawn.left() - expected.left()) <= 2 &&
                      std::abs(drawn.top() - expected.top()) <= 2 &&
