@@ -4,6 +4,7 @@
 // KDE the program's own hotkeys through the GlobalShortcuts portal. Runs
 // inside scripts/with-wayland; each function belongs to one desktop.
 #include "ProgramRun.h"
+#include "support/DesktopCapture.h"
 #include "support/JpegDecode.h"
 #include "support/KdeKeys.h"
 #include "support/MutterKeyboard.h"
@@ -327,6 +328,9 @@ void TestWaylandKeys::kdePortalHotkeys() {
     QVERIFY2(WaitForKdeShortcut(QStringLiteral("snapvane"), QStringLiteral("snapvane-2-117"),
                                 int(Qt::ControlModifier) | Qt::Key_F6),
              qPrintable(run.Stderr()));
+    const QString noCapture = DesktopCapture::KWinWithoutCapture();
+    if (!noCapture.isEmpty())
+        QSKIP(qPrintable(noCapture));
 
     QVERIFY(KdePress({kLeftCtrl, kF5}));
     QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 1, kTimeout);

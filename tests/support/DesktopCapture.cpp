@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
 #include <QFile>
 #include <QObject>
 #include <QTest>
@@ -137,6 +138,26 @@ QImage Portal(QString* error) {
         return {};
     }
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QString KWinWithoutCapture() {
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") != QLatin1String("KDE"))
+        return {};
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.KWin"), QStringLiteral("/Compositor"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
+            << QStringLiteral("org.kde.kwin.Compositing") << QStringLiteral("compositingType"),
+        QDBus::Block, kTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    const QString type = qdbus_cast<QDBusVariant>(reply.arguments().at(0)).variant().toString();
+    if (type.startsWith(QLatin1String("gl")))
+        return {};
+    return QStringLiteral("KWin composites with %1 here, not OpenGL (no DRM render node on "
+                          "this machine): it offers no screenshot service "
+                          "(org.kde.KWin.ScreenShot2), and KDE's Screenshot portal cancels")
+        .arg(type);
 }
 
 } // namespace DesktopCapture
