@@ -86,7 +86,7 @@ private slots:
         if (!noCapture.isEmpty()) {
             // The shot fails, and the user is told.
             Window::Shoot(*w, kStamp);
-            QTRY_VERIFY_WITH_TIMEOUT(!m_fx->errors.isEmpty(), 60000);
+            QVERIFY(QTest::qWaitFor([&] { return !m_fx->errors.isEmpty(); }, 60000));
             QVERIFY(!QFileInfo::exists(PictureOf(kStamp)));
             QSKIP(qPrintable(noCapture));
         }

@@ -322,10 +322,10 @@ void TestWaylandKeys::kdePortalHotkeys() {
     QVERIFY(run.Start());
     // Bound once KDE's shortcut service has them on their keys ("snapvane-2-116"
     // is Ctrl+F5 under the program's fixed session token).
-    QVERIFY2(WaitForKdeShortcut(QStringLiteral("snapvane"), QStringLiteral("snapvane-2-116"),
+    QVERIFY2(WaitForKdeShortcut(KdeShortcutComponent(), QStringLiteral("snapvane-2-116"),
                                 int(Qt::ControlModifier) | Qt::Key_F5),
              qPrintable(run.Stderr()));
-    QVERIFY2(WaitForKdeShortcut(QStringLiteral("snapvane"), QStringLiteral("snapvane-2-117"),
+    QVERIFY2(WaitForKdeShortcut(KdeShortcutComponent(), QStringLiteral("snapvane-2-117"),
                                 int(Qt::ControlModifier) | Qt::Key_F6),
              qPrintable(run.Stderr()));
     const QString noCapture = DesktopCapture::KWinWithoutCapture();

@@ -26,7 +26,7 @@ function active() {
     return plasma6 ? workspace.activeWindow : workspace.activeClient;
 }
 function tell() {
-    var c = active();
+    var c = followed;
     callDBus(service, "%2", "io.github.snapvane.FrontWindow", "Front", c ? true : false,
              c ? String(c.caption || "") : "", c ? String(c.resourceClass || "") : "",
              c ? String(c.resourceName || "") : "", c ? String(c.desktopFileName || "") : "");
@@ -46,7 +46,15 @@ function activated(c) {
         c.captionChanged.connect(tell);
     tell();
 }
+// The active window closed: KWin 6 may say so only by removing it.
+function removed(c) {
+    if (c !== followed)
+        return;
+    var now = active();
+    activated(now === c ? null : now);
+}
 (plasma6 ? workspace.windowActivated : workspace.clientActivated).connect(activated);
+(plasma6 ? workspace.windowRemoved : workspace.clientRemoved).connect(removed);
 activated(active());
 )";
 
