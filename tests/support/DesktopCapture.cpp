@@ -7,6 +7,7 @@
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QTest>
 #include <QUrl>
@@ -154,10 +155,13 @@ QString KWinWithoutCapture() {
     const QString type = qdbus_cast<QDBusVariant>(reply.arguments().at(0)).variant().toString();
     if (type.startsWith(QLatin1String("gl")))
         return {};
-    return QStringLiteral("KWin composites with %1 here, not OpenGL (no DRM render node on "
-                          "this machine): it offers no screenshot service "
+    const QString why = QFileInfo::exists(QStringLiteral("/dev/dri"))
+                            ? QStringLiteral("see KWin's log")
+                            : QStringLiteral("KWin 6 does only on a DRM render node, and this "
+                                             "machine has no /dev/dri");
+    return QStringLiteral("KWin composites with %1 here, not OpenGL (%2): no screenshot service "
                           "(org.kde.KWin.ScreenShot2), and KDE's Screenshot portal cancels")
-        .arg(type);
+        .arg(type, why);
 }
 
 } // namespace DesktopCapture
