@@ -7,6 +7,7 @@
 // in seconds for minutes. "Cannot tell" is a fake focus's.
 #include "app/ufrmMain.h"
 #include "desktop/Platform.h"
+#include "support/DesktopCapture.h"
 #include "support/KdeKeys.h"
 #include "support/MutterKeyboard.h"
 #include "support/PrivacyDesktop.h"
@@ -91,6 +92,18 @@ private slots:
             QSKIP("needs a desktop (X11 or Wayland)");
         m_home = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", m_home->path().toUtf8());
+        // Where the desktop takes no pictures at all, the windows read a
+        // stand-in screen; the window in front, the lock and idle stay the
+        // desktop's own, and are what is checked.
+        const QString noCapture = DesktopCapture::KWinWithoutCapture();
+        if (!noCapture.isEmpty()) {
+            qInfo().noquote() << "pictures from a stand-in screen:" << noCapture;
+            m_desktop.makePlatform = [] {
+                Platform platform = CreatePlatform();
+                platform.grabber = std::make_unique<FakeGrabber>();
+                return platform;
+            };
+        }
     }
 
     void screensaverPausesTheSchedule() {
@@ -171,7 +184,7 @@ private slots:
     }
 
     void idlePausesTheSchedule() {
-        Platform platform = CreatePlatform();
+        Platform platform = m_desktop.makePlatform();
         auto session = std::make_unique<FakeSessionState>();
         FakeSessionState* idle = session.get();
         platform.session = std::move(session);
@@ -189,7 +202,7 @@ private slots:
     void titleChangedDuringTheGrab() { m_desktop.TitleChangedDuringTheGrab(); }
 
     void cannotTellWhichWindow() {
-        Platform platform = CreatePlatform();
+        Platform platform = m_desktop.makePlatform();
         auto focus = std::make_unique<FakeFocusedWindow>();
         focus->answer = FocusAnswer::Unknown(QStringLiteral("无从得知"));
         platform.focus = std::move(focus);

@@ -23,7 +23,8 @@ constexpr int F(int n) {
 // Fires a bound shortcut as its key would, through KDE's shortcut service.
 bool Invoke(int modifiers, int vk) {
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/snapvane"),
+        QStringLiteral("org.kde.kglobalaccel"),
+        QStringLiteral("/component/") + KdeShortcutComponent(),
         QStringLiteral("org.kde.kglobalaccel.Component"), QStringLiteral("invokeShortcut"));
     call << GlobalShortcutsPortal::ShortcutId(modifiers, vk);
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
@@ -37,8 +38,8 @@ QString BoundKeys(int modifiers, int vk) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
         QStringLiteral("org.kde.KGlobalAccel"), QStringLiteral("shortcut"));
-    call << QStringList{QStringLiteral("snapvane"),
-                        GlobalShortcutsPortal::ShortcutId(modifiers, vk), QString(), QString()};
+    call << QStringList{KdeShortcutComponent(), GlobalShortcutsPortal::ShortcutId(modifiers, vk),
+                        QString(), QString()};
     const QDBusReply<QList<int>> reply =
         QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
     if (!reply.isValid()) {
@@ -54,8 +55,7 @@ QString BoundKeys(int modifiers, int vk) {
 // The portal answers Bound before KDE's shortcut service may have Ctrl+`vk`
 // on our shortcut; a key or a call to the service waits for that.
 bool WaitUntilKdeHas(int vk) {
-    return WaitForKdeShortcut(QStringLiteral("snapvane"),
-                              GlobalShortcutsPortal::ShortcutId(kCtrl, vk),
+    return WaitForKdeShortcut(KdeShortcutComponent(), GlobalShortcutsPortal::ShortcutId(kCtrl, vk),
                               int(Qt::ControlModifier) | (Qt::Key_F1 + vk - HotkeyService::VkF1));
 }
 

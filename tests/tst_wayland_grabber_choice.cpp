@@ -3,6 +3,7 @@
 // first the desktop allows, in the order wlroots screen copy, KWin, portal.
 #include "desktop/wayland/KWinScreenShot2Grabber.h"
 #include "desktop/wayland/WaylandScreenGrabber.h"
+#include "support/DesktopCapture.h"
 #include "support/GrabWait.h"
 #include "support/PatternWindow.h"
 
@@ -74,6 +75,11 @@ private slots:
     void firstWayThatWorks() {
         QFETCH(bool, entry);
         QFETCH(Way, way);
+        // Where KWin cannot capture it offers no service: the portal is
+        // chosen, and fails.
+        const QString noCapture = DesktopCapture::KWinWithoutCapture();
+        if (!noCapture.isEmpty())
+            way = Way::Portal;
         if (entry) {
             QVERIFY(QDir().mkpath(QFileInfo(EntryPath()).absolutePath()));
             QFile f(EntryPath());
@@ -84,7 +90,8 @@ private slots:
                     exe.toUtf8() + "\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n");
             f.close();
             // KWin reads the entry in its own time.
-            QVERIFY(QTest::qWaitFor([] { return KWinServesUs(); }, 20000));
+            if (noCapture.isEmpty())
+                QVERIFY(QTest::qWaitFor([] { return KWinServesUs(); }, 20000));
         }
 
         WaylandScreenGrabber grabber;
@@ -103,6 +110,11 @@ private slots:
         grabber.Grab(picture, true, wait.Recorder());
         QVERIFY(wait.WaitFor(1));
         const ScreenGrabber::Result& r = wait.results.back();
+        if (!noCapture.isEmpty()) {
+            QVERIFY(!r.error.isEmpty());
+            QVERIFY(!r.image);
+            QSKIP(qPrintable(noCapture));
+        }
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QCOMPARE(r.image, &picture);
         QCOMPARE(picture.size(), grabber.PrimaryRect().size());

@@ -18,7 +18,7 @@ const QString kLeftCtrl = QStringLiteral("29");
 const QString kF5 = QStringLiteral("63");
 const QString kF6 = QStringLiteral("64");
 // KDE files the portal's shortcuts under the session token.
-const QString kComponent = QStringLiteral("snapvane");
+const QString kComponent = KdeShortcutComponent();
 
 } // namespace
 

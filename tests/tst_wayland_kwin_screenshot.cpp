@@ -4,6 +4,7 @@
 
 #include "desktop/wayland/KWinScreenShot2Grabber.h"
 #include "desktop/wayland/PortalScreenshotGrabber.h"
+#include "support/DesktopCapture.h"
 #include "support/GrabWait.h"
 #include "support/PatternWindow.h"
 
@@ -53,6 +54,8 @@ private:
     void WriteEntry(const QString& exec);
 
     PatternWindow m_window;
+    // Why KWin offers no screenshots here at all, or empty.
+    QString m_noCapture;
 };
 
 QString TestWaylandKWinScreenshot::EntryPath() const {
@@ -70,6 +73,7 @@ void TestWaylandKWinScreenshot::WriteEntry(const QString& exec) {
 void TestWaylandKWinScreenshot::initTestCase() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
     QVERIFY(m_window.ShowAndWait());
+    m_noCapture = DesktopCapture::KWinWithoutCapture();
 }
 
 void TestWaylandKWinScreenshot::cleanup() {
@@ -79,6 +83,12 @@ void TestWaylandKWinScreenshot::cleanup() {
 void TestWaylandKWinScreenshot::refusedWithoutDesktopEntry() {
     KWinScreenShot2Grabber grabber;
     QString detail;
+    if (!m_noCapture.isEmpty()) {
+        // Told as a missing service, which the program passes over.
+        QCOMPARE(Probe(grabber, &detail), Availability::Missing);
+        QVERIFY(!detail.isEmpty());
+        QSKIP(qPrintable(m_noCapture));
+    }
     QCOMPARE(Probe(grabber, &detail), Availability::NotAuthorized);
     QVERIFY(!detail.isEmpty());
     // An entry for another program does not let this one in.
@@ -94,6 +104,8 @@ void TestWaylandKWinScreenshot::grabThroughDesktopEntry_data() {
 
 void TestWaylandKWinScreenshot::grabThroughDesktopEntry() {
     QFETCH(bool, pointer);
+    if (!m_noCapture.isEmpty())
+        QSKIP(qPrintable(m_noCapture));
     // KWin matches the caller's executable against Exec, links resolved.
     WriteEntry(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
     KWinScreenShot2Grabber grabber;
@@ -160,6 +172,8 @@ void TestWaylandKWinScreenshot::screensOfTwoOutputs() {
     QVERIFY(doctor.waitForFinished(30000));
     QVERIFY(QTest::qWaitFor(
         [&] { return QGuiApplication::screens().constLast()->geometry() == second; }, 20000));
+    if (!m_noCapture.isEmpty())
+        QSKIP(qPrintable(m_noCapture));
 
     WriteEntry(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
     KWinScreenShot2Grabber grabber;

@@ -4,6 +4,7 @@
 // unanswered permission question ends in a clear failure, not a hang.
 
 #include "desktop/wayland/PortalScreenshotGrabber.h"
+#include "support/DesktopCapture.h"
 #include "support/GrabWait.h"
 #include "support/PatternWindow.h"
 
@@ -68,6 +69,14 @@ void TestWaylandPortalGrab::grabShowsTheScreen() {
     grabber.Grab(picture, true, wait.Recorder());
     QVERIFY(wait.WaitFor(1));
     const ScreenGrabber::Result& r = wait.results.front();
+    const QString noCapture = DesktopCapture::KWinWithoutCapture();
+    if (!noCapture.isEmpty()) {
+        // A desktop that cannot capture: a failure in words, no picture, no file.
+        QVERIFY(!r.error.isEmpty());
+        QVERIFY(!r.image);
+        QCOMPARE(PortalFiles(), before);
+        QSKIP(qPrintable(noCapture));
+    }
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     QCOMPARE(r.image, &picture);
     QVERIFY(!r.pointerDrawn);
@@ -95,6 +104,9 @@ void TestWaylandPortalGrab::shotsQueueInOrder() {
         QSKIP("the portal waits for the user's answer here");
     // Asked at once, as two ticks close together would: KDE names its files
     // by the second, so overlapping shots would share one file.
+    const QString noCapture = DesktopCapture::KWinWithoutCapture();
+    if (!noCapture.isEmpty())
+        QSKIP(qPrintable(noCapture));
     const std::set<QString> before = PortalFiles();
     PortalScreenshotGrabber grabber;
     QImage first, second, third;

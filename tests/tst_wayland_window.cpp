@@ -6,6 +6,7 @@
 // desktop's keys.
 #include "app/ufrmMain.h"
 #include "desktop/Platform.h"
+#include "support/DesktopCapture.h"
 #include "support/KdeKeys.h"
 #include "support/TestSupport.h"
 
@@ -81,6 +82,14 @@ private slots:
 
     void pointerNoteWithTheWayTaken() {
         const auto w = DesktopWindow();
+        const QString noCapture = DesktopCapture::KWinWithoutCapture();
+        if (!noCapture.isEmpty()) {
+            // The shot fails, and the user is told.
+            Window::Shoot(*w, kStamp);
+            QVERIFY(QTest::qWaitFor([&] { return !m_fx->errors.isEmpty(); }, 60000));
+            QVERIFY(!QFileInfo::exists(PictureOf(kStamp)));
+            QSKIP(qPrintable(noCapture));
+        }
         Shoot(*w, kStamp);
         if (QTest::currentTestFailed())
             return;
@@ -108,6 +117,9 @@ private slots:
             qEnvironmentVariable("SNAPVANE_TEST_SCALE", QStringLiteral("1")).toDouble();
         QScreen* screen = QGuiApplication::primaryScreen();
         QCOMPARE(screen->devicePixelRatio(), scale);
+        const QString noCapture = DesktopCapture::KWinWithoutCapture();
+        if (!noCapture.isEmpty())
+            QSKIP(qPrintable(noCapture));
         m_fx->WriteConfig({QStringLiteral("RootSavePath=") + m_fx->Dir(),
                            QStringLiteral("AutoCapture=False"), QStringLiteral("SysAutorun=False"),
                            QStringLiteral("IncludeCur=False"), QStringLiteral("MarkPosition=0"),

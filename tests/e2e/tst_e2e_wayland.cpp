@@ -289,6 +289,9 @@ private slots:
         }
         if (!OnDesktop("KDE") && !OnDesktop("GNOME"))
             QSKIP("needs a headless desktop: scripts/with-wayland sway|kde|gnome ...");
+        const QString noCapture = DesktopCapture::KWinWithoutCapture();
+        if (!noCapture.isEmpty())
+            QSKIP(qPrintable(noCapture));
         // Any capture of the test's own would answer the desktop's question.
         if (qEnvironmentVariableIsSet("SNAPVANE_EXPECT_QUESTION"))
             return;

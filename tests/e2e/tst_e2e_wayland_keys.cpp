@@ -4,6 +4,7 @@
 // KDE the program's own hotkeys through the GlobalShortcuts portal. Runs
 // inside scripts/with-wayland; each function belongs to one desktop.
 #include "ProgramRun.h"
+#include "support/DesktopCapture.h"
 #include "support/JpegDecode.h"
 #include "support/KdeKeys.h"
 #include "support/MutterKeyboard.h"
@@ -321,12 +322,15 @@ void TestWaylandKeys::kdePortalHotkeys() {
     QVERIFY(run.Start());
     // Bound once KDE's shortcut service has them on their keys ("snapvane-2-116"
     // is Ctrl+F5 under the program's fixed session token).
-    QVERIFY2(WaitForKdeShortcut(QStringLiteral("snapvane"), QStringLiteral("snapvane-2-116"),
+    QVERIFY2(WaitForKdeShortcut(KdeShortcutComponent(), QStringLiteral("snapvane-2-116"),
                                 int(Qt::ControlModifier) | Qt::Key_F5),
              qPrintable(run.Stderr()));
-    QVERIFY2(WaitForKdeShortcut(QStringLiteral("snapvane"), QStringLiteral("snapvane-2-117"),
+    QVERIFY2(WaitForKdeShortcut(KdeShortcutComponent(), QStringLiteral("snapvane-2-117"),
                                 int(Qt::ControlModifier) | Qt::Key_F6),
              qPrintable(run.Stderr()));
+    const QString noCapture = DesktopCapture::KWinWithoutCapture();
+    if (!noCapture.isEmpty())
+        QSKIP(qPrintable(noCapture));
 
     QVERIFY(KdePress({kLeftCtrl, kF5}));
     QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 1, kTimeout);

@@ -5,7 +5,9 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QTest>
 #include <QUrl>
@@ -137,6 +139,29 @@ QImage Portal(QString* error) {
         return {};
     }
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QString KWinWithoutCapture() {
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") != QLatin1String("KDE"))
+        return {};
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.KWin"), QStringLiteral("/Compositor"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
+            << QStringLiteral("org.kde.kwin.Compositing") << QStringLiteral("compositingType"),
+        QDBus::Block, kTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    const QString type = qdbus_cast<QDBusVariant>(reply.arguments().at(0)).variant().toString();
+    if (type.startsWith(QLatin1String("gl")))
+        return {};
+    const QString why = QFileInfo::exists(QStringLiteral("/dev/dri"))
+                            ? QStringLiteral("see KWin's log")
+                            : QStringLiteral("KWin 6 does only on a DRM render node, and this "
+                                             "machine has no /dev/dri");
+    return QStringLiteral("KWin composites with %1 here, not OpenGL (%2): no screenshot service "
+                          "(org.kde.KWin.ScreenShot2), and KDE's Screenshot portal cancels")
+        .arg(type, why);
 }
 
 } // namespace DesktopCapture

@@ -19,4 +19,11 @@ QByteArray KWinEntry(const QString& executable);
 // removed.
 QImage Portal(QString* error);
 
+// Why the desktop here offers no screen capture at all, or empty when it
+// may. KWin's screenshots, and with them KDE's Screenshot portal, need
+// OpenGL compositing; KWin 6 composites with OpenGL only on a DRM render
+// node (its virtual and nested backends as well), and falls back to
+// QPainter without one.
+QString KWinWithoutCapture();
+
 } // namespace DesktopCapture

@@ -125,6 +125,13 @@ bool WaitForKdeShortcut(const QString& component, const QString& shortcutId, int
     return false;
 }
 
+QString KdeShortcutComponent() {
+    const QString token = QStringLiteral("snapvane");
+    if (qEnvironmentVariableIntValue("KDE_SESSION_VERSION") >= 6)
+        return QStringLiteral("token_") + token;
+    return token;
+}
+
 bool OnKde() {
     return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
         .split(QLatin1Char(':'))

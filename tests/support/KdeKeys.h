@@ -30,5 +30,10 @@ inline bool PressKdeKeys(const QStringList& linuxKeyCodes) {
 bool WaitForKdeShortcut(const QString& component, const QString& shortcutId, int qtKey,
                         int timeoutMs = 60000);
 
+// The component of KDE's shortcut service that KDE's portal files the
+// program's shortcuts under: its session token ("snapvane") up to Plasma
+// 5.27; Plasma 6 names it "token_" and the token for a program without an
+// application id.
+QString KdeShortcutComponent();
 // Whether this session's desktop is KDE Plasma.
 bool OnKde();

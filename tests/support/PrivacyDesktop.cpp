@@ -56,7 +56,7 @@ bool PrivacyDesktop::InFront(FrontWindow& window, const QString& title) {
 }
 
 void PrivacyDesktop::ListedWindowInFront() {
-    auto w = MakeWindow(CreatePlatform(), {QStringLiteral("ExcludeWindows=password|隐私浏览")});
+    auto w = MakeWindow(makePlatform(), {QStringLiteral("ExcludeWindows=password|隐私浏览")});
     FrontWindow window;
     QVERIFY(InFront(window, QStringLiteral("Vault - Password Manager")));
     Interval(*w);
@@ -84,13 +84,13 @@ void PrivacyDesktop::ListedWindowInFront() {
 void PrivacyDesktop::TitleChangedDuringTheGrab() {
     FrontWindow window;
     QVERIFY(InFront(window, QStringLiteral("Notes")));
-    Platform platform = CreatePlatform();
+    Platform desktop = makePlatform();
     bool retitle = true;
-    platform.grabber = std::make_unique<GrabberBetween>(std::move(platform.grabber), [&] {
+    desktop.grabber = std::make_unique<GrabberBetween>(std::move(desktop.grabber), [&] {
         if (retitle)
             QVERIFY(InFront(window, QStringLiteral("新标签页 - 隐私浏览")));
     });
-    auto w = MakeWindow(std::move(platform), {QStringLiteral("ExcludeWindows=隐私浏览")});
+    auto w = MakeWindow(std::move(desktop), {QStringLiteral("ExcludeWindows=隐私浏览")});
     Interval(*w);
     QCOMPARE(PicturesWritten(*w), 0);
     QVERIFY2(w->Message().contains(QStringLiteral("隐私浏览")), qPrintable(w->Message()));
@@ -102,7 +102,7 @@ void PrivacyDesktop::TitleChangedDuringTheGrab() {
 }
 
 void PrivacyDesktop::LockPausesTheSchedule(const std::function<bool(TfrmMain&, bool)>& lock) {
-    auto w = MakeWindow(CreatePlatform(), {QStringLiteral("PauseWhenLocked=True")});
+    auto w = MakeWindow(makePlatform(), {QStringLiteral("PauseWhenLocked=True")});
     Interval(*w);
     QCOMPARE(PicturesWritten(*w), 1);
 
@@ -121,9 +121,9 @@ void PrivacyDesktop::LockPausesTheSchedule(const std::function<bool(TfrmMain&, b
 }
 
 void PrivacyDesktop::IdleOnTheDesktop(const std::function<bool()>& pressKey) {
-    Platform platform = CreatePlatform();
-    platform.session = std::make_unique<SecondsForMinutes>(std::move(platform.session));
-    auto w = MakeWindow(std::move(platform), {QStringLiteral("PauseIdleMinutes=3")});
+    Platform desktop = makePlatform();
+    desktop.session = std::make_unique<SecondsForMinutes>(std::move(desktop.session));
+    auto w = MakeWindow(std::move(desktop), {QStringLiteral("PauseIdleMinutes=3")});
     // The window's own timer goes on meanwhile, and shoots until the pause.
     QTRY_COMPARE_WITH_TIMEOUT(CountdownText(*w), kPaused, 15000);
     const int before = PicturesWritten(*w);

@@ -31,6 +31,9 @@ public:
     // The pictures once every grab asked for has finished (a compositor's
     // finish later); -1 when they do not.
     int PicturesWritten(TfrmMain& w);
+    // The platform the scenarios' windows run on: the desktop's own unless
+    // a test gives another.
+    std::function<Platform()> makePlatform = [] { return CreatePlatform(); };
     // The error boxes the window showed.
     QStringList& Errors() { return m_fx->errors; }
     // Brings `window` to the front titled `title` and waits until the

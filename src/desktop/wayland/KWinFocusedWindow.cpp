@@ -19,8 +19,14 @@ constexpr int kTimeoutMs = 2000;
 // KWin would drop the call.
 const char* const kScript = R"(
 var service = "%1";
+// KWin 6 renamed the active "client" to the active "window"; the names this
+// KWin has are the ones used.
+var plasma6 = typeof workspace.windowActivated !== "undefined";
+function active() {
+    return plasma6 ? workspace.activeWindow : workspace.activeClient;
+}
 function tell() {
-    var c = workspace.activeClient;
+    var c = followed;
     callDBus(service, "%2", "io.github.snapvane.FrontWindow", "Front", c ? true : false,
              c ? String(c.caption || "") : "", c ? String(c.resourceClass || "") : "",
              c ? String(c.resourceName || "") : "", c ? String(c.desktopFileName || "") : "");
@@ -40,8 +46,16 @@ function activated(c) {
         c.captionChanged.connect(tell);
     tell();
 }
-workspace.clientActivated.connect(activated);
-activated(workspace.activeClient);
+// The active window closed: KWin 6 may say so only by removing it.
+function removed(c) {
+    if (c !== followed)
+        return;
+    var now = active();
+    activated(now === c ? null : now);
+}
+(plasma6 ? workspace.windowActivated : workspace.clientActivated).connect(activated);
+(plasma6 ? workspace.windowRemoved : workspace.clientRemoved).connect(removed);
+activated(active());
 )";
 
 } // namespace
