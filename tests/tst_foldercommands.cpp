@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMutex>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -332,9 +333,12 @@ void TestFolderCommands::otherFileSystemStaysAndTheWalkGoesOn() {
     for (const char* name :
          {"a.jpg", "b.jpg", "c.jpg", "sub/d.jpg", "sub/mnt/held.jpg", "sub/e.jpg", "z/f.jpg"})
         WriteAll(today + QLatin1String(name), "jpeg");
-    // A folder mounted from elsewhere, as the system would tell.
+    // A folder mounted from elsewhere, as the system would tell. Asked from
+    // the storage sweep's thread too.
+    QMutex askedLock;
     QStringList asked;
     FileStore::SetMountIdentityForTests([&](const QString& path) -> std::optional<quint64> {
+        const QMutexLocker hold(&askedLock);
         asked << path;
         if (path.endsWith(QLatin1String("/sub/mnt")))
             return 0xFFFF'FFFFu;
@@ -348,7 +352,10 @@ void TestFolderCommands::otherFileSystemStaysAndTheWalkGoesOn() {
     // Everything else went; the mounted folder and the folders above it stay.
     QCOMPARE(tree(today), QStringList({QStringLiteral("sub"), QStringLiteral("sub/mnt"),
                                        QStringLiteral("sub/mnt/held.jpg")}));
-    QVERIFY(!asked.filter(QStringLiteral("/sub/mnt/")).size()); // never entered
+    {
+        const QMutexLocker hold(&askedLock);
+        QVERIFY(!asked.filter(QStringLiteral("/sub/mnt/")).size()); // never entered
+    }
     QVERIFY(fx.errors.isEmpty());
 
     // Once it is unmounted, the next emptying finishes the job.

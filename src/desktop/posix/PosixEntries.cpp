@@ -2,14 +2,27 @@
 
 #include "common/FileStore.h"
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 
 namespace {
 
-std::function<std::optional<quint64>(const QString&)>& identityForTests() {
-    static std::function<std::optional<quint64>(const QString&)> identity;
-    return identity;
+using Identity = std::function<std::optional<quint64>(const QString&)>;
+
+// A test sets it on its own thread while sweeps may walk on others.
+struct FakeIdentity {
+    std::mutex lock;
+    std::shared_ptr<const Identity> identity;
+    std::atomic<bool> set{false};
+};
+
+FakeIdentity& fakeIdentity() {
+    static FakeIdentity fake;
+    return fake;
 }
 
 } // namespace
@@ -27,18 +40,29 @@ bool LookUp(int dirFd, const char* name, Entry& entry) {
 }
 
 bool MountsFakedForTests() {
-    return bool(identityForTests());
+    return fakeIdentity().set.load(std::memory_order_acquire);
 }
 
 void ApplyFakeMount(const QString& path, Entry& entry) {
-    if (const auto fake = identityForTests()(path))
+    std::shared_ptr<const Identity> identity;
+    {
+        const std::lock_guard<std::mutex> hold(fakeIdentity().lock);
+        identity = fakeIdentity().identity;
+    }
+    if (!identity)
+        return;
+    if (const auto fake = (*identity)(path))
         entry.mount.id = *fake;
 }
 
 namespace FileStore {
 
 void SetMountIdentityForTests(std::function<std::optional<quint64>(const QString& path)> identity) {
-    identityForTests() = std::move(identity);
+    auto shared = identity ? std::make_shared<const Identity>(std::move(identity)) : nullptr;
+    FakeIdentity& fake = fakeIdentity();
+    const std::lock_guard<std::mutex> hold(fake.lock);
+    fake.identity = std::move(shared);
+    fake.set.store(bool(fake.identity), std::memory_order_release);
 }
 
 } // namespace FileStore
