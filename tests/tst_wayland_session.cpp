@@ -31,7 +31,10 @@ void TestWaylandSession::idleEndsAtAKey() {
     WaylandSessionState session;
     const SessionState::Support support = session.IdleSupport();
     QVERIFY2(support.available, qPrintable(support.note));
-    QVERIFY(support.note.contains(QStringLiteral("org_kde_kwin_idle")));
+    // sway 1.7 offers KDE's idle protocol only; 1.10 the standard one only.
+    QVERIFY2(support.note.contains(QStringLiteral("ext-idle-notify-v1")) ||
+                 support.note.contains(QStringLiteral("org_kde_kwin_idle")),
+             qPrintable(support.note));
 
     QProcess keyboard;
     keyboard.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -437,7 +437,8 @@ private slots:
         const QString errors = run.Stderr();
         QVERIFY2(!errors.contains(QStringLiteral("snapvane: ")), qPrintable(errors.right(2000)));
         static const QRegularExpression pointerAsked(
-            QStringLiteral(R"(capture_output\(new id zwlr_screencopy_frame_v1@\d+, 1, )"));
+            // libwayland 1.21 writes object ids as @N, 1.23 as #N.
+            QStringLiteral(R"(capture_output\(new id zwlr_screencopy_frame_v1[@#]\d+, 1, )"));
         QVERIFY(errors.contains(pointerAsked));
 
         // The main window changes every second (its clock): left out, with
