@@ -311,13 +311,13 @@ void GlobalShortcutsPortal::CreateSession() {
                             ? handle.value<QDBusObjectPath>().path()
                             : handle.toString();
             WatchSession(true);
-            ListShortcuts();
+            ListShortcuts([this] { BindShortcuts(); });
         });
 }
 
-void GlobalShortcutsPortal::ListShortcuts() {
+void GlobalShortcutsPortal::ListShortcuts(const std::function<void()>& unbound) {
     Ask(QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_session))}, {},
-        [this](const PortalRequest::Answer& answer) {
+        [this, unbound](const PortalRequest::Answer& answer) {
             PortalShortcutList listed;
             const QVariant value = answer.results.value(QStringLiteral("shortcuts"));
             if (value.canConvert<QDBusArgument>())
@@ -332,7 +332,7 @@ void GlobalShortcutsPortal::ListShortcuts() {
             if (all)
                 Settled();
             else
-                BindShortcuts();
+                unbound();
         });
 }
 
@@ -342,6 +342,13 @@ void GlobalShortcutsPortal::BindShortcuts() {
     Ask(QStringLiteral("BindShortcuts"),
         {QVariant::fromValue(QDBusObjectPath(m_session)), Shortcuts(), QString()}, {},
         [this](const PortalRequest::Answer& answer) {
+            m_asking.stop();
+            // GNOME's portal (48.0) answers a bind that took with a stray
+            // code: what the session then lists decides.
+            if (answer.error.isEmpty() && answer.response == 2) {
+                ListShortcuts([this, answer] { Refusing(answer); });
+                return;
+            }
             if (!Refusing(answer))
                 Settled();
         });

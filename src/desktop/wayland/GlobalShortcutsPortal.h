@@ -90,7 +90,8 @@ private:
     // The session in place or on its way is gone: every combination is
     // reported as no longer held.
     void Lost(const QString& reason);
-    void ListShortcuts();
+    // Settles when the session lists every combination, else `unbound`.
+    void ListShortcuts(const std::function<void()>& unbound);
     void BindShortcuts();
     void RefuseAll(const QString& reason);
     void RefuseReserved();
