@@ -1,9 +1,12 @@
 // The GlobalShortcuts portal client against a portal played by the test on
 // a private session bus (run under dbus-run-session): a session the desktop
-// closes, or that goes with the portal, and binding again afterwards.
+// closes, or that goes with the portal, and binding again afterwards; a
+// desktop that binds only on BindShortcuts, after asking the user (GNOME
+// 48), told the program's name first.
 
 #include "desktop/wayland/GlobalShortcutsPortal.h"
 
+#include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -15,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -68,9 +73,28 @@ QStringList Ids(const QVariant& value) {
     return ids;
 }
 
+// org.freedesktop.host.portal.Registry beside the portal, which answers
+// for it (the call's context is the portal object's).
+class FakeRegistry : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.host.portal.Registry")
+public:
+    FakeRegistry(QObject* parent, std::function<void(const QString&)> onRegister)
+        : QDBusAbstractAdaptor(parent), m_onRegister(std::move(onRegister)) {}
+
+public slots:
+    void Register(const QString& appId, const QVariantMap& /*options*/) { m_onRegister(appId); }
+
+private:
+    std::function<void(const QString&)> m_onRegister;
+};
+
 // org.freedesktop.portal.GlobalShortcuts as a desktop that binds whatever
-// a session lists when it is created, answering every request at once. It
-// notes each session made.
+// a session lists when it is created (Plasma 5.27), answering every request
+// at once; or, with `onBind` set, one that binds only on BindShortcuts and
+// answers it after `bindDelayMs` with `bindResponse` (GNOME 48, whose
+// answer waits for the user's). It notes each session made and the calls
+// in their order.
 class FakeShortcutsPortal : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.GlobalShortcuts")
@@ -78,11 +102,27 @@ public:
     explicit FakeShortcutsPortal(QDBusConnection bus) : m_bus(std::move(bus)) {
         qDBusRegisterMetaType<Shortcut>();
         qDBusRegisterMetaType<QList<Shortcut>>();
+        // Named, so that the slots taking a list are found by their type.
+        qRegisterMetaType<QList<Shortcut>>("QList<Shortcut>");
+        new FakeRegistry(this, [this](const QString& appId) {
+            // Notes the name it is told, or refuses it.
+            calls.append(QStringLiteral("Register ") + appId);
+            if (!registryRefusal.isEmpty())
+                sendErrorReply(QDBusError::InvalidArgs, registryRefusal);
+        });
     }
+
+    QString registryRefusal;
+    QStringList calls;
+    bool onBind = false;
+    uint bindResponse = 0;
+    int bindDelayMs = 0;
 
     struct Session {
         QString path;
         QStringList ids;
+        // The caller, whom the portal addresses its presses to.
+        QString sender;
     };
     std::vector<Session> sessions;
 
@@ -95,8 +135,9 @@ public:
     }
     // A press of `id` in the newest session.
     void Activate(const QString& id) {
-        m_bus.send(QDBusMessage::createSignal(
-                       kPath, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
+        m_bus.send(QDBusMessage::createTargetedSignal(
+                       sessions.back().sender, kPath,
+                       QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
                        QStringLiteral("Activated"))
                    << QVariant::fromValue(QDBusObjectPath(sessions.back().path)) << id
                    << qulonglong(0) << QVariantMap());
@@ -108,28 +149,44 @@ public slots:
         const QString path = kPath + QStringLiteral("/session/") + PathPart(sender) +
                              QLatin1Char('/') +
                              options.value(QStringLiteral("session_handle_token")).toString();
-        sessions.push_back({path, Ids(options.value(QStringLiteral("shortcuts")))});
+        calls.append(QStringLiteral("CreateSession"));
+        sessions.push_back(
+            {path, onBind ? QStringList() : Ids(options.value(QStringLiteral("shortcuts"))),
+             sender});
         return Answer(options, {{QStringLiteral("session_handle"), path}});
     }
     QDBusObjectPath ListShortcuts(const QDBusObjectPath& /*session*/, const QVariantMap& options) {
+        calls.append(QStringLiteral("ListShortcuts"));
         // Everything CreateSession listed is bound, as on Plasma.
         QList<Shortcut> bound;
         for (const QString& id : sessions.back().ids)
             bound.append({id, {}});
         return Answer(options, {{QStringLiteral("shortcuts"), QVariant::fromValue(bound)}});
     }
+    QDBusObjectPath BindShortcuts(const QDBusObjectPath& /*session*/, const QList<Shortcut>& asked,
+                                  const QString& /*parent*/, const QVariantMap& options) {
+        calls.append(QStringLiteral("BindShortcuts"));
+        QVariantMap results;
+        if (bindResponse == 0) {
+            for (const Shortcut& s : asked)
+                sessions.back().ids << s.id;
+            results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(asked));
+        }
+        return Answer(options, results, bindResponse, bindDelayMs);
+    }
 
 private:
     // Replies with the request's handle and answers on it right after.
-    QDBusObjectPath Answer(const QVariantMap& options, const QVariantMap& results) {
+    QDBusObjectPath Answer(const QVariantMap& options, const QVariantMap& results,
+                           uint response = 0, int delayMs = 0) {
         const QString request = kPath + QStringLiteral("/request/") +
                                 PathPart(message().service()) + QLatin1Char('/') +
                                 options.value(QStringLiteral("handle_token")).toString();
-        QTimer::singleShot(0, this, [this, request, results] {
+        QTimer::singleShot(delayMs, this, [this, request, results, response] {
             m_bus.send(QDBusMessage::createSignal(request,
                                                   QStringLiteral("org.freedesktop.portal.Request"),
                                                   QStringLiteral("Response"))
-                       << 0u << results);
+                       << response << results);
         });
         return QDBusObjectPath(request);
     }
@@ -240,13 +297,73 @@ private slots:
         QCOMPARE(refused.count(), 0);
     }
 
+    // A desktop that binds on BindShortcuts only, after asking the user:
+    // told our name before anything else, it says while it asks what to
+    // answer; refused, the note says what to bind instead.
+    void boundAfterTheUsersAnswer_data() {
+        QTest::addColumn<uint>("response");
+        QTest::addColumn<QString>("registryRefusal");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("added") << 0u << QString() << QString();
+        QTest::newRow("declined") << 1u << QString() << QStringLiteral("用户没有同意");
+        QTest::newRow("refused, nameless")
+            << 2u << QStringLiteral("no desktop entry") << QStringLiteral("no desktop entry");
+    }
+    void boundAfterTheUsersAnswer() {
+        QFETCH(uint, response);
+        QFETCH(QString, registryRefusal);
+        QFETCH(QString, told);
+        m_portal->onBind = true;
+        m_portal->bindResponse = response;
+        m_portal->bindDelayMs = 2500;
+        m_portal->registryRefusal = registryRefusal;
+        // A connection of its own, as the program gives it: the portal takes
+        // a name only as a connection's first question.
+        const QString connection = QStringLiteral("keys-%1").arg(QTest::currentDataTag());
+        const auto disconnect =
+            qScopeGuard([&] { QDBusConnection::disconnectFromBus(connection); });
+        GlobalShortcutsPortal service(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection));
+        QSignalSpy bound(&service, &GlobalShortcutsPortal::Bound);
+        QSignalSpy asking(&service, &HotkeyService::Asking);
+        QSignalSpy refused(&service, &HotkeyService::Refused);
+        service.Identify(QStringLiteral("io.github.snapvane.Snapvane"));
+        service.Register(service.IdForName(QStringLiteral("HotKeyCapture")), kCtrl, F(4));
+        QTRY_VERIFY2_WITH_TIMEOUT(asking.count() == 1, qPrintable(m_portal->calls.join(", ")),
+                                  10000);
+        QVERIFY(asking[0][0].toString().contains(QStringLiteral("回答之前热键不起作用")));
+        QCOMPARE(m_portal->calls,
+                 (QStringList{QStringLiteral("Register io.github.snapvane.Snapvane"),
+                              QStringLiteral("CreateSession"), QStringLiteral("ListShortcuts"),
+                              QStringLiteral("BindShortcuts")}));
+        if (response == 0) {
+            QVERIFY(bound.wait(10000));
+            QCOMPARE(refused.count(), 0);
+            QCOMPARE(service.ReservedNote(), QString());
+            QSignalSpy pressed(&service, &HotkeyService::Pressed);
+            m_portal->Activate(GlobalShortcutsPortal::ShortcutId(kCtrl, F(4)));
+            QVERIFY(pressed.wait(10000));
+            return;
+        }
+        QVERIFY(refused.wait(10000));
+        QCOMPARE(bound.count(), 0);
+        const QString reason = refused[0][2].toString();
+        QVERIFY2(reason.startsWith(QStringLiteral("Ctrl+F4 ")), qPrintable(reason));
+        QVERIFY2(reason.contains(told), qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral("snapvane --shot")), qPrintable(reason));
+        QVERIFY(service.ReservedNote().contains(QStringLiteral("snapvane --toggle")));
+        QVERIFY(!service.Missing());
+    }
+
 private:
     bool StartPortal() {
         m_portalBus =
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal"));
         m_portal = std::make_unique<FakeShortcutsPortal>(m_portalBus);
         return m_portalBus.isConnected() &&
-               m_portalBus.registerObject(kPath, m_portal.get(), QDBusConnection::ExportAllSlots) &&
+               m_portalBus.registerObject(kPath, m_portal.get(),
+                                          QDBusConnection::ExportAllSlots |
+                                              QDBusConnection::ExportAdaptors) &&
                m_portalBus.registerService(kPortal);
     }
     void StopPortal() {

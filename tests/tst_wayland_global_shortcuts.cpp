@@ -1,7 +1,8 @@
 // Global hotkeys through the GlobalShortcuts portal inside headless KDE
 // (scripts/with-wayland kde): combinations bound when the session is made,
 // a press coming back as Pressed, the combinations KDE keeps reported, and
-// a changed combination taking effect.
+// a changed combination taking effect. Elsewhere (sway, GNOME) the refusal
+// and what to do instead.
 
 #include "common/AppError.h"
 #include "desktop/wayland/GlobalShortcutsPortal.h"
@@ -126,6 +127,16 @@ void TestWaylandGlobalShortcuts::refusedWithoutThePortal() {
     if (OnKde())
         QSKIP("for desktops without the portal");
     // Taken at once, refused later, naming the combination; nothing kept.
+    // GNOME 48 has the portal but binds nothing for a program it does not
+    // know (no name given to the portal, as here): refused all the same.
+    QDBusMessage version = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"),
+        QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    version << QStringLiteral("org.freedesktop.portal.GlobalShortcuts")
+            << QStringLiteral("version");
+    const bool portal = QDBusConnection::sessionBus().call(version, QDBus::Block, 10000).type() ==
+                        QDBusMessage::ReplyMessage;
     GlobalShortcutsPortal service;
     QSignalSpy refused(&service, &HotkeyService::Refused);
     service.Register(service.IdForName(QStringLiteral("HotKeyCapture")), kCtrl, F(4));
@@ -135,9 +146,12 @@ void TestWaylandGlobalShortcuts::refusedWithoutThePortal() {
     QVERIFY2(refused[0][2].toString().startsWith(QStringLiteral("Ctrl+F4 ")),
              qPrintable(refused[0][2].toString()));
     // What to do instead: bind the program's commands in the desktop.
-    QVERIFY(service.Missing());
+    QCOMPARE(service.Missing(), !portal);
     QVERIFY(refused[0][2].toString().contains(QStringLiteral("snapvane --shot")));
     QVERIFY(service.ReservedNote().contains(QStringLiteral("snapvane --toggle")));
+    // Without a portal the next combination is refused at once.
+    if (portal)
+        return;
     QVERIFY_THROWS_EXCEPTION(
         EHotKeyError,
         service.Register(service.IdForName(QStringLiteral("HotKeyShow")), kCtrl, F(3)));

@@ -173,6 +173,8 @@ void TfrmMain::ConnectHandlers() {
                 [this](int modifiers, int vk, const QString& reason) {
                     Guard([&] { HotKeyRefused(modifiers, vk, reason); });
                 });
+        connect(m_platform.hotkeys.get(), &HotkeyService::Asking, this,
+                [this](const QString& what) { Guard([&] { SetMessage(what); }); });
     }
 }
 

@@ -46,6 +46,9 @@ signals:
     // The desktop refused a combination after Register returned, or took one
     // back later; `reason` is in words for the user.
     void Refused(int modifiers, int vk, const QString& reason);
+    // The desktop is asking the user whether to bind the combinations (a
+    // dialog of its own); `what` tells the user what to answer there.
+    void Asking(const QString& what);
 
 private:
     std::map<QString, quint16> m_ids;

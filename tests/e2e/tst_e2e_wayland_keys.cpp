@@ -1,8 +1,9 @@
 // The program's two key actions on Wayland desktops, bound as a user binds
 // them and pressed as a keyboard presses them: `snapvane --shot` and
 // `--toggle` from a sway binding and from a GNOME custom shortcut, and on
-// KDE the program's own hotkeys through the GlobalShortcuts portal. Runs
-// inside scripts/with-wayland; each function belongs to one desktop.
+// KDE and GNOME 48 the program's own hotkeys through the GlobalShortcuts
+// portal. Runs inside scripts/with-wayland; each function belongs to one
+// desktop.
 #include "ProgramRun.h"
 #include "support/DesktopCapture.h"
 #include "support/JpegDecode.h"
@@ -15,6 +16,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QScopeGuard>
@@ -170,6 +173,7 @@ public:
     bool Ok() const { return m_ok; }
 
     Seen MainWindow() {
+        m_last.clear();
         const QDBusMessage reply =
             m_bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"),
                                                       QStringLiteral("/org/gnome/Shell/Introspect"),
@@ -192,16 +196,31 @@ public:
             if (properties.value(QStringLiteral("title")).toString() == kMainTitle &&
                 !properties.value(QStringLiteral("is-hidden")).toBool())
                 seen = Seen::Shown;
+            m_last.append(properties);
         }
         windows.endMap();
         return seen;
     }
+    // Each window's properties as the last MainWindow() saw them.
+    QList<QVariantMap> Last() const { return m_last; }
 
 private:
     inline static const QString kConnection = QStringLiteral("gnome-windows");
     QDBusConnection m_bus;
     bool m_ok = false;
+    QList<QVariantMap> m_last;
 };
+
+// Whether the desktop's portal service offers `portal`.
+bool PortalOffers(const QString& portal) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"),
+        QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << QStringLiteral("org.freedesktop.portal.") + portal << QStringLiteral("version");
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, kTimeout).type() ==
+           QDBusMessage::ReplyMessage;
+}
 
 bool BusHas(const QString& name) {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value();
@@ -223,6 +242,7 @@ private slots:
     void swayBindings();
     void gnomeCustomShortcuts();
     void kdePortalHotkeys();
+    void gnomePortalHotkeys();
 };
 
 void TestWaylandKeys::swayBindings() {
@@ -346,6 +366,87 @@ void TestWaylandKeys::kdePortalHotkeys() {
     QTRY_COMPARE_WITH_TIMEOUT(run.Pictures().size(), 2, kTimeout);
     QTest::qWait(1100);
     QCOMPARE(run.Pictures().size(), 2);
+    QVERIFY(run.Running());
+}
+
+void TestWaylandKeys::gnomePortalHotkeys() {
+    if (!OnDesktop("GNOME"))
+        QSKIP("runs in GNOME Shell (scripts/with-wayland gnome)");
+    if (!PortalOffers(QStringLiteral("GlobalShortcuts")))
+        QSKIP("this GNOME (43) has no GlobalShortcuts portal: the hotkey tab names the "
+              "commands to bind instead (gnomeCustomShortcuts, tst_wayland_window)");
+    GnomeWindows windows;
+    QVERIFY2(windows.Ok(), "the GTK portal's name is taken");
+    ProgramRun run(QStringLiteral(SNAPVANE_EXE));
+    QVERIFY(run.Ready());
+    run.RemoveEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
+    run.WriteConfig(QuietSettings(run) +
+                    QStringList{QStringLiteral("HotKeyShow=3"), QStringLiteral("HotKeyCapture=4")});
+    // GNOME binds only for a program it knows by its desktop entry: the
+    // installed program's, here in the session's applications folder.
+    const QString entry =
+        QDir::homePath() +
+        QStringLiteral("/.local/share/applications/io.github.snapvane.Snapvane.desktop");
+    QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
+    QVERIFY(
+        WriteAll(entry, (QStringLiteral("[Desktop Entry]\nType=Application\nName=Snapvane\nExec=") +
+                         run.ExePath() + QStringLiteral("\n"))
+                            .toUtf8()));
+    QVERIFY(run.Start());
+    QTRY_VERIFY2_WITH_TIMEOUT(windows.MainWindow() == Seen::Shown, qPrintable(run.Stderr()),
+                              kTimeout);
+
+    // New combinations: GNOME asks the user first, in a window of its
+    // settings ("Add Keyboard Shortcuts", buttons "Cancel" and "Add").
+    const auto question = [&] {
+        windows.MainWindow();
+        for (const QVariantMap& window : windows.Last())
+            if (window.value(QStringLiteral("title")).toString() != kMainTitle)
+                return window.value(QStringLiteral("title")).toString();
+        return QString();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(!question().isEmpty(), qPrintable(run.Stderr()), 60000);
+    QCOMPARE(question(), QStringLiteral("Add Keyboard Shortcuts"));
+    // That window (GTK 4) takes no key nor click from the remote desktop
+    // session here (Alt+A, Tab, Escape and a click on "Add" were tried), so
+    // the test answers as "Add" does: it stores the shortcuts in GNOME's
+    // settings, where GNOME finds them and asks no more, and the program
+    // starts again (its question stays open on the screen).
+    run.Kill();
+    const QString storePath =
+        QStringLiteral("/org/gnome/settings-daemon/global-shortcuts/io.github.snapvane.Snapvane/");
+    QVERIFY(
+        Run(QStringLiteral("gsettings"),
+            {QStringLiteral("set"), QStringLiteral("org.gnome.settings-daemon.global-shortcuts"),
+             QStringLiteral("applications"), QStringLiteral("['io.github.snapvane.Snapvane']")}));
+    QVERIFY(
+        Run(QStringLiteral("gsettings"),
+            {QStringLiteral("set"),
+             QStringLiteral("org.gnome.settings-daemon.global-shortcuts.application:") + storePath,
+             QStringLiteral("shortcuts"),
+             QStringLiteral("[('snapvane-2-114', {'description': <'Ctrl+F3'>, 'shortcuts': "
+                            "<['<Control>F3']>}), ('snapvane-2-115', {'description': "
+                            "<'Ctrl+F4'>, 'shortcuts': <['<Control>F4']>})]")}));
+    QVERIFY(run.Start());
+    QTRY_VERIFY2_WITH_TIMEOUT(windows.MainWindow() == Seen::Shown, qPrintable(run.Stderr()),
+                              kTimeout);
+    MutterKeyboard keyboard;
+    QVERIFY2(keyboard.Start(), "no remote desktop session");
+
+    // The shell grabs the keys once the question is answered; a press
+    // before that goes to the window in front.
+    for (int i = 0; i < 10 && run.Pictures().isEmpty(); ++i) {
+        QVERIFY(keyboard.Press({kLeftCtrl, kF4}));
+        QTest::qWait(1000);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(!run.Pictures().isEmpty(), qPrintable(run.Stderr()), kTimeout);
+    const QString fault = PictureFault(run);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    QVERIFY(keyboard.Press({kLeftCtrl, kF3}));
+    QTRY_VERIFY_WITH_TIMEOUT(windows.MainWindow() == Seen::Hidden, kTimeout);
+    QVERIFY(keyboard.Press({kLeftCtrl, kF3}));
+    QTRY_VERIFY_WITH_TIMEOUT(windows.MainWindow() == Seen::Shown, kTimeout);
     QVERIFY(run.Running());
 }
 

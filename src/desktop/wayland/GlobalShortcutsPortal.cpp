@@ -15,6 +15,9 @@ namespace {
 
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+const QString kRegistryInterface = QStringLiteral("org.freedesktop.host.portal.Registry");
+// A bind answered later than this waits for the user (GNOME's question).
+constexpr int kAskingAfterMs = 2000;
 // Fixed: KDE files the bound shortcuts under this name.
 const QString kSessionToken = QStringLiteral("snapvane");
 
@@ -58,11 +61,22 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(QDBusConnection bus, QObject* paren
     qDBusRegisterMetaType<PortalShortcutList>();
     const QString desktop =
         QProcessEnvironment::systemEnvironment().value(QStringLiteral("XDG_CURRENT_DESKTOP"));
-    m_kde = desktop.split(QLatin1Char(':')).contains(QStringLiteral("KDE"), Qt::CaseInsensitive);
+    const QStringList desktops = desktop.split(QLatin1Char(':'));
+    m_kde = desktops.contains(QStringLiteral("KDE"), Qt::CaseInsensitive);
+    m_gnome = desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
     // Changes made together (the settings at start-up) make one session.
     m_rebuild.setSingleShot(true);
     m_rebuild.setInterval(0);
     connect(&m_rebuild, &QTimer::timeout, this, &GlobalShortcutsPortal::CreateSession);
+    m_asking.setSingleShot(true);
+    m_asking.setInterval(kAskingAfterMs);
+    connect(&m_asking, &QTimer::timeout, this, [this] {
+        emit Asking(m_gnome ? QStringLiteral("GNOME 正在询问是否为本程序添加全局快捷键: 请在弹出的"
+                                             "“添加键盘快捷键” (Add Keyboard Shortcuts) 窗口里点"
+                                             "“添加” (Add)；回答之前热键不起作用")
+                            : QStringLiteral("桌面正在询问是否允许本程序的全局快捷键: "
+                                             "请在弹出的窗口里确认；回答之前热键不起作用"));
+    });
     m_bus.connect(PortalRequest::kService, PortalRequest::kPath, kInterface,
                   QStringLiteral("Activated"), this, SLOT(OnActivated(QDBusMessage)));
     // A portal that ends (a crash, a restart) takes its sessions with it.
@@ -98,10 +112,37 @@ QString GlobalShortcutsPortal::Trigger(int modifiers, int vk) {
     return trigger + QStringLiteral("F%1").arg(vk - VkF1 + 1);
 }
 
+QString GlobalShortcutsPortal::CommandsAdvice() {
+    return QStringLiteral("请在桌面的键盘设置里为命令 snapvane --shot (截屏) 和 "
+                          "snapvane --toggle (显示或隐藏主窗口) 设置快捷键");
+}
+
 QString GlobalShortcutsPortal::MissingReason() {
-    return QStringLiteral(
-        "此桌面不提供全局快捷键门户 (GlobalShortcuts)。请在桌面的键盘设置里为命令 "
-        "snapvane --shot (截屏) 和 snapvane --toggle (显示或隐藏主窗口) 设置快捷键");
+    return QStringLiteral("此桌面不提供全局快捷键门户 (GlobalShortcuts)。") + CommandsAdvice();
+}
+
+void GlobalShortcutsPortal::Identify(const QString& appId) {
+    if (appId.isEmpty())
+        return;
+    m_identifying = true;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(PortalRequest::kService, PortalRequest::kPath,
+                                       kRegistryInterface, QStringLiteral("Register"));
+    call << appId << QVariantMap();
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* answered) {
+                answered->deleteLater();
+                m_identifying = false;
+                // A portal without the registry knows no names at all; one
+                // that has it and refuses ours lacks our desktop entry.
+                const QDBusError error = answered->error();
+                if (error.isValid() && error.type() != QDBusError::UnknownMethod &&
+                    error.type() != QDBusError::UnknownInterface &&
+                    error.type() != QDBusError::UnknownObject)
+                    m_nameless = error.message();
+                Changed();
+            });
 }
 
 void GlobalShortcutsPortal::Register(quint16 id, int modifiers, int vk) {
@@ -128,6 +169,8 @@ void GlobalShortcutsPortal::UnregisterAll(quint16 id) {
 QString GlobalShortcutsPortal::ReservedNote() const {
     if (m_missing)
         return MissingReason() + QStringLiteral("。");
+    if (!m_refusal.isEmpty())
+        return m_refusal + QStringLiteral("。");
     if (!m_kde)
         return {};
     return QStringLiteral(
@@ -183,6 +226,7 @@ void GlobalShortcutsPortal::Lost(const QString& reason) {
     if (!m_session.isEmpty())
         WatchSession(false);
     m_session.clear();
+    m_asking.stop();
     // Answers still due for the lost session are dropped.
     ++m_generation;
     RefuseAll(reason);
@@ -219,18 +263,30 @@ void GlobalShortcutsPortal::Ask(const QString& method, const QVariantList& argum
 }
 
 bool GlobalShortcutsPortal::Refusing(const PortalRequest::Answer& answer) {
+    m_asking.stop();
     if (answer.error.isEmpty() && answer.response == 0)
         return false;
+    QString why;
     if (answer.response == 1)
-        RefuseAll(QStringLiteral("用户没有同意全局快捷键"));
+        why = QStringLiteral("用户没有同意全局快捷键");
     else if (!answer.error.isEmpty())
-        RefuseAll(QStringLiteral("全局快捷键门户不可用: ") + answer.error);
+        why = QStringLiteral("全局快捷键门户不可用: ") + answer.error;
     else
-        RefuseAll(QStringLiteral("桌面拒绝了全局快捷键 (%1)").arg(answer.response));
+        why = QStringLiteral("桌面拒绝了全局快捷键 (%1)").arg(answer.response);
+    // GNOME binds only for a program it knows by its installed desktop entry.
+    if (answer.response != 1 && !m_nameless.isEmpty())
+        why += QStringLiteral("；桌面不认得本程序 (需要安装后的桌面文件): ") + m_nameless;
+    // The keys stay the user's to bind, to the program's commands.
+    m_refusal = why + QStringLiteral("。") + CommandsAdvice();
+    RefuseAll(m_refusal);
     return true;
 }
 
 void GlobalShortcutsPortal::CreateSession() {
+    // Nothing is asked before the portal has our name: it takes it only first.
+    if (m_identifying)
+        return;
+    m_asking.stop();
     // The old session goes first: the same token names the new one.
     CloseSession();
     ++m_generation;
@@ -249,15 +305,19 @@ void GlobalShortcutsPortal::CreateSession() {
             }
             if (Refusing(answer))
                 return;
-            m_session = answer.results.value(QStringLiteral("session_handle")).toString();
+            // A string before xdg-desktop-portal 1.19, an object path since.
+            const QVariant handle = answer.results.value(QStringLiteral("session_handle"));
+            m_session = handle.metaType() == QMetaType::fromType<QDBusObjectPath>()
+                            ? handle.value<QDBusObjectPath>().path()
+                            : handle.toString();
             WatchSession(true);
-            ListShortcuts();
+            ListShortcuts([this] { BindShortcuts(); });
         });
 }
 
-void GlobalShortcutsPortal::ListShortcuts() {
+void GlobalShortcutsPortal::ListShortcuts(const std::function<void()>& unbound) {
     Ask(QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_session))}, {},
-        [this](const PortalRequest::Answer& answer) {
+        [this, unbound](const PortalRequest::Answer& answer) {
             PortalShortcutList listed;
             const QVariant value = answer.results.value(QStringLiteral("shortcuts"));
             if (value.canConvert<QDBusArgument>())
@@ -272,20 +332,30 @@ void GlobalShortcutsPortal::ListShortcuts() {
             if (all)
                 Settled();
             else
-                BindShortcuts();
+                unbound();
         });
 }
 
 void GlobalShortcutsPortal::BindShortcuts() {
+    // The desktop may ask the user first (GNOME, for combinations new to it).
+    m_asking.start();
     Ask(QStringLiteral("BindShortcuts"),
         {QVariant::fromValue(QDBusObjectPath(m_session)), Shortcuts(), QString()}, {},
         [this](const PortalRequest::Answer& answer) {
+            m_asking.stop();
+            // GNOME's portal (48.0) answers a bind that took with a stray
+            // code: what the session then lists decides.
+            if (answer.error.isEmpty() && answer.response == 2) {
+                ListShortcuts([this, answer] { Refusing(answer); });
+                return;
+            }
             if (!Refusing(answer))
                 Settled();
         });
 }
 
 void GlobalShortcutsPortal::Settled() {
+    m_refusal.clear();
     RefuseReserved();
     emit Bound();
 }

@@ -23,10 +23,13 @@
 // names the shortcuts' group after it, so the user's changes stay). Plasma
 // 5.27 binds only what CreateSession's options list; newer desktops bind
 // through BindShortcuts, called when the session lists nothing after its
-// creation. Where no portal answers (sway, GNOME 43) the refusal names the
-// commands a user binds to keys instead. A session the desktop closes, or
-// that goes with the portal, is reported like a refusal; the next change
-// binds again.
+// creation. GNOME 48 binds only for a program it knows by its desktop
+// entry, and asks the user once for new combinations: Identify names the
+// program first, and Asking tells the user what to answer while the
+// question is open. Where no portal answers (sway, GNOME 43), or the
+// desktop refuses, the refusal and the note name the commands a user binds
+// to keys instead. A session the desktop closes, or that goes with the
+// portal, is reported like a refusal; the next change binds again.
 class GlobalShortcutsPortal final : public HotkeyService {
     Q_OBJECT
 public:
@@ -39,11 +42,20 @@ public:
     void UnregisterAll(quint16 id) override;
     QString ReservedNote() const override;
 
+    // Names the program to the portal by its desktop entry's name (without
+    // ".desktop"), before anything else is asked on this connection: the
+    // portal takes a name only first. Without the portal's registry (before
+    // xdg-desktop-portal 1.19) or an installed entry of that name, the
+    // program stays nameless, and GNOME refuses to bind for it.
+    void Identify(const QString& appId);
+
     // Whether the desktop turned out to have no GlobalShortcuts portal; from
     // then on every Register is refused at once, saying what to do instead.
     bool Missing() const { return m_missing; }
     // The refusal then: the commands to bind in the desktop's own settings.
     static QString MissingReason();
+    // What to do where the desktop binds nothing for us.
+    static QString CommandsAdvice();
 
     // The shortcut id and trigger the portal is given for a combination.
     static QString ShortcutId(int modifiers, int vk);
@@ -78,7 +90,8 @@ private:
     // The session in place or on its way is gone: every combination is
     // reported as no longer held.
     void Lost(const QString& reason);
-    void ListShortcuts();
+    // Settles when the session lists every combination, else `unbound`.
+    void ListShortcuts(const std::function<void()>& unbound);
     void BindShortcuts();
     void RefuseAll(const QString& reason);
     void RefuseReserved();
@@ -89,7 +102,16 @@ private:
     QDBusConnection m_bus;
     QDBusServiceWatcher m_portalWatcher;
     QTimer m_rebuild;
+    // Says what to answer once a bind waits for the user.
+    QTimer m_asking;
     bool m_kde = false;
+    bool m_gnome = false;
+    // Identify's question is on its way: sessions wait for its answer.
+    bool m_identifying = false;
+    // Why the portal knows us by no name; empty when it does, or was not told.
+    QString m_nameless;
+    // The last refusal and what to do instead, for the note; empty once bound.
+    QString m_refusal;
     HotkeyHolders m_holders;
     QString m_session;
     // The combinations the session in place (or on its way) holds.

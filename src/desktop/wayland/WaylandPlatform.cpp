@@ -9,10 +9,19 @@
 #include "desktop/xdg/XdgAutorunEntry.h"
 #include "desktop/xdg/XdgShellOpener.h"
 
+#include <QDBusConnection>
+#include <QGuiApplication>
+
 Platform CreateWaylandPlatform() {
     Platform p;
     p.grabber = std::make_unique<WaylandScreenGrabber>();
-    p.hotkeys = std::make_unique<GlobalShortcutsPortal>();
+    // The shortcuts talk to the portal over a connection of their own, on
+    // which the portal learns the program's name first (GNOME binds only for
+    // a program it knows); the screenshot portal keeps the shared one.
+    auto hotkeys = std::make_unique<GlobalShortcutsPortal>(QDBusConnection::connectToBus(
+        QDBusConnection::SessionBus, QStringLiteral("snapvane-keys")));
+    hotkeys->Identify(QGuiApplication::desktopFileName());
+    p.hotkeys = std::move(hotkeys);
     p.autorun = std::make_unique<XdgAutorunEntry>();
     p.shell = std::make_unique<XdgShellOpener>();
     p.formats = std::make_unique<ProcessLocaleFormats>();
