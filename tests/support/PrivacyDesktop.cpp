@@ -2,6 +2,7 @@
 
 #include "app/ufrmMain.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QtTest>
 
@@ -46,6 +47,22 @@ int PrivacyDesktop::PicturesWritten(TfrmMain& w) {
     return PicturesUnder(m_fx->Dir());
 }
 
+bool PrivacyDesktop::PictureComes(TfrmMain& w, int expected) {
+    // The window hears of the new window in front from its own watch, which
+    // may learn it a moment after the test's: no picture until then, one at
+    // the first tick after.
+    QElapsedTimer waited;
+    waited.start();
+    int written = 0;
+    do {
+        Interval(w);
+        written = PicturesWritten(w);
+    } while (written < expected && waited.elapsed() < 5000);
+    if (written != expected)
+        qWarning() << written << "pictures, not" << expected;
+    return written == expected;
+}
+
 bool PrivacyDesktop::InFront(FrontWindow& window, const QString& title) {
     window.setTitle(title);
     window.setGeometry(100, 100, 300, 200);
@@ -68,8 +85,7 @@ void PrivacyDesktop::ListedWindowInFront() {
     QCOMPARE(m_fx->errors.size(), 1);
 
     QVERIFY(InFront(window, QStringLiteral("Notes")));
-    Interval(*w);
-    QCOMPARE(PicturesWritten(*w), 1);
+    QVERIFY(PictureComes(*w, 1));
 
     // Listed again, then another window comes in front of it.
     QVERIFY(InFront(window, QStringLiteral("隐私浏览")));
@@ -77,8 +93,7 @@ void PrivacyDesktop::ListedWindowInFront() {
     QCOMPARE(PicturesWritten(*w), 1);
     FrontWindow other;
     QVERIFY(InFront(other, QStringLiteral("Editor")));
-    Interval(*w);
-    QCOMPARE(PicturesWritten(*w), 2);
+    QVERIFY(PictureComes(*w, 2));
 }
 
 void PrivacyDesktop::TitleChangedDuringTheGrab() {

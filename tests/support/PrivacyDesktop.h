@@ -31,6 +31,9 @@ public:
     // The pictures once every grab asked for has finished (a compositor's
     // finish later); -1 when they do not.
     int PicturesWritten(TfrmMain& w);
+    // Ticks until `expected` pictures are written, for up to 5 s; whether
+    // exactly that many were.
+    bool PictureComes(TfrmMain& w, int expected);
     // The platform the scenarios' windows run on: the desktop's own unless
     // a test gives another.
     std::function<Platform()> makePlatform = [] { return CreatePlatform(); };
