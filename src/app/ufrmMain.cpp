@@ -4,11 +4,13 @@
 #include "app/Countdown.h"
 #include "app/ErrorGuard.h"
 #include "app/HotkeyBook.h"
-#include "app/StorageKeeper.h"
+#include "app/features/PrivacyFeature.h"
+#include "app/features/StorageFeature.h"
 #include "desktop/ProcessLocaleFormats.h"
 #include "settings/IniHelper.h"
 #include "ui/DialogProvider.h"
 #include "ui/ImageLabel.h"
+#include "ui/NumeralPainter.h"
 #include "ui/StatusPanel.h"
 #include "ui/UpDown.h"
 #include "ui/ufrmBigImg.h"
@@ -60,18 +62,6 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
     m_formats = FormatSettingsFor(user.shortDate, user.time);
     BuildLayout();
     ConnectShots();
-    ConnectPrivacy();
-    ConnectStorage();
-    // Privacy first: a picture it keeps out must not become the saved
-    // screen the unchanged-screen check compares with.
-    m_shots->beforeGrab = [this](ShotOrigin origin, const ShotOrder& order) {
-        const ShotQueue::Verdict privacy = PrivacyBeforeGrab(origin);
-        return privacy.go ? StorageBeforeGrab(origin, order) : privacy;
-    };
-    m_shots->afterGrab = [this](ShotOrigin origin, const ShotOrder&, const QImage& screen) {
-        const ShotQueue::Verdict privacy = PrivacyAfterGrab(origin);
-        return privacy.go ? StorageAfterGrab(origin, screen) : privacy;
-    };
     m_countdown = new Countdown(
         ui->tmrInterval, [this] { return m_platform.grabber->PrepareLeadMs(); }, this);
     m_hotkeyBook = std::make_unique<HotkeyBook>(
@@ -79,6 +69,42 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
             return WriteIniString(SettingsSection(), keyName, number);
         });
     ConnectHandlers();
+
+    // What the window lends a feature.
+    FeatureHost host;
+    host.savePath = {ui->tsSavePath, ui->btnCleanTodayPic};
+    host.quality = {ui->sTabSheet2, ui->cbbCaptureScreens};
+    host.privacy = {ui->tsPrivacy, nullptr};
+    host.window = this;
+    host.session = m_platform.session.get();
+    host.focus = m_platform.focus.get();
+    host.say = [this](const QString& text) { SetMessage(text); };
+    host.message = [this] { return Message(); };
+    host.guard = [this](const std::function<void()>& f) { Guard(f); };
+    host.stored = [this](bool stored) { TellIfRefused(stored); };
+    host.numberEdit = [this](QLineEdit* edit, UpDown* steps, std::function<void()> changed) {
+        m_editHandlers.insert(edit, changed);
+        connect(edit, &QLineEdit::textEdited, this, [this, changed] { Guard(changed); });
+        steps->SetGuard([this](const std::function<void()>& f) { Guard(f); });
+        steps->SetWriter([this, edit](const QString& t) { SetEditText(edit, t); });
+        edit->installEventFilter(this);
+    };
+    host.holdChanged = [this] {
+        NumeralPainter::SetText(ui->lblInterval, ShownCount());
+        CentreNumeral();
+    };
+    host.rootPath = [this] { return FRootPath; };
+    for (int i = 0; i < ui->cbbPicType->count(); ++i)
+        host.picTypes << ui->cbbPicType->itemText(i);
+
+    // The features, one line each. The shot queue asks them in this order:
+    // privacy first, so that a picture it keeps out never becomes the saved
+    // screen the unchanged-screen check compares with.
+    m_features.push_back(std::make_unique<PrivacyFeature>(host));
+    m_features.push_back(std::make_unique<StorageFeature>(host));
+    for (const auto& feature : m_features)
+        m_shots->AddCheck(feature.get());
+
     RunGuarded([this] { FormCreate(); });
     // The viewer is made after the main window and stays hidden until asked for.
     m_bigImg = std::make_unique<TfrmBigImg>();
@@ -92,8 +118,9 @@ TfrmMain::~TfrmMain() = default;
 void TfrmMain::ConnectHandlers() {
     using Handler = void (TfrmMain::*)();
     auto onEdit = [this](QLineEdit* e, Handler h) {
-        m_editHandlers.insert(e, h);
-        connect(e, &QLineEdit::textEdited, this, [this, h] { Guard([this, h] { (this->*h)(); }); });
+        const std::function<void()> changed = [this, h] { (this->*h)(); };
+        m_editHandlers.insert(e, changed);
+        connect(e, &QLineEdit::textEdited, this, [this, changed] { Guard(changed); });
     };
     onEdit(ui->edtInterval, &TfrmMain::edtIntervalChange);
     onEdit(ui->edtRootSavePath, &TfrmMain::edtRootSavePathChange);
@@ -104,10 +131,9 @@ void TfrmMain::ConnectHandlers() {
     onEdit(ui->edtMarkVerPix, &TfrmMain::edtMarkVerPixChange);
     onEdit(ui->edtHotKeyShow, &TfrmMain::edtHotKeyShowChange);
     onEdit(ui->edtHotKeyCapture, &TfrmMain::edtHotKeyCaptureChange);
-    onEdit(ui->edtPauseIdleMinutes, &TfrmMain::edtPauseIdleMinutesChange);
 
     for (UpDown* ud : {ui->udInterval, ui->udPicQuality, ui->udMarkHorPix, ui->udMarkVerPix,
-                       ui->udHotKeyShow, ui->udHotKeyCapture, ui->udPauseIdleMinutes}) {
+                       ui->udHotKeyShow, ui->udHotKeyCapture}) {
         ud->SetGuard([this](const std::function<void()>& f) { Guard(f); });
     }
     auto writer = [this](QLineEdit* e) {
@@ -119,11 +145,10 @@ void TfrmMain::ConnectHandlers() {
     ui->udMarkVerPix->SetWriter(writer(ui->edtMarkVerPix));
     ui->udHotKeyShow->SetWriter(writer(ui->edtHotKeyShow));
     ui->udHotKeyCapture->SetWriter(writer(ui->edtHotKeyCapture));
-    ui->udPauseIdleMinutes->SetWriter(writer(ui->edtPauseIdleMinutes));
 
     // The digits-only filter sees every key before the edit does.
     for (QLineEdit* e : {ui->edtInterval, ui->edtPicQuality, ui->edtMarkHorPix, ui->edtMarkVerPix,
-                         ui->edtHotKeyShow, ui->edtHotKeyCapture, ui->edtPauseIdleMinutes})
+                         ui->edtHotKeyShow, ui->edtHotKeyCapture})
         e->installEventFilter(this);
 
     auto onClick = [this](QAbstractButton* b, Handler h) {
@@ -141,11 +166,6 @@ void TfrmMain::ConnectHandlers() {
     onClick(ui->btnMarkFont, &TfrmMain::btnMarkFontClick);
     onClick(ui->chkIncludeCur, &TfrmMain::chkIncludeCurClick);
     onClick(ui->ckbSysAutorun, &TfrmMain::ckbSysAutorunClick);
-    onClick(ui->chkPauseWhenLocked, &TfrmMain::chkPauseWhenLockedClick);
-    onClick(ui->chkPauseIdle, &TfrmMain::chkPauseIdleClick);
-    // The list's every change is the user's: code sets it with signals blocked.
-    connect(ui->edtExcludeWindows, &QPlainTextEdit::textChanged, this,
-            [this] { Guard([this] { edtExcludeWindowsChange(); }); });
 
     auto onPick = [this](QComboBox* c, Handler h) {
         connect(c, &QComboBox::activated, this, [this, h] { Guard([this, h] { (this->*h)(); }); });
@@ -187,7 +207,6 @@ void TfrmMain::FormCreate() {
     // error box shows it and the rest of the start-up still runs, so that the
     // window, its time fields and the hotkeys work.
     Guard([this] { LoadSettings(); });
-    Guard([this] { LoadPrivacySettings(); });
     Guard([this] { UpdateMarkLayout(); });
     m_countdown->NewRun(ShotTimeSentinel(m_formats));
     FShotTime = ShotTimeSentinel(m_formats);
@@ -197,13 +216,17 @@ void TfrmMain::FormCreate() {
     Guard([this] { ApplyHotKey(Setting::HotKeyCapture, ui->edtHotKeyCapture, ui->edtHotKeyShow); });
     ShowHotKeyNote();
     NotePointerSupport();
-    // Independent of the keys above: a bad one of those leaves these loaded.
-    Guard([this] { LoadStorageSettings(); });
-    m_storage->Start();
+    // Each feature reads its own keys: a bad one of the window's, or of
+    // another feature, leaves them loaded.
+    for (const auto& feature : m_features)
+        Guard([&] { feature->Load(); });
+    for (const auto& feature : m_features)
+        feature->Start();
     NoteScreenChoices();
     if (!m_screenChoiceProblem.isEmpty())
         AddMessage(std::exchange(m_screenChoiceProblem, QString()));
-    NotePrivacyProblems();
+    for (const auto& feature : m_features)
+        feature->StartupSaid();
 }
 
 void TfrmMain::FormClose() {
@@ -211,8 +234,8 @@ void TfrmMain::FormClose() {
     m_hotkeyBook->Release(SettingName(Setting::HotKeyShow));
     m_hotkeyBook->Release(SettingName(Setting::HotKeyCapture));
     m_shots->Close();
-    // A sweep in progress stops within one file operation.
-    m_storage->Stop();
+    for (const auto& feature : m_features)
+        feature->Stop();
 }
 
 void TfrmMain::btnExitClick() {
@@ -238,8 +261,6 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->sTabSheet6 && event->type() == QEvent::Show)
         LoadPromptPicture();
-    if (watched == ui->tsPrivacy && event->type() == QEvent::Show)
-        NotePrivacySupport();
     // The digits-only filter sees only keys that would type something; a
     // key is refused whole when one of its characters is.
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched) &&
@@ -279,7 +300,7 @@ void TfrmMain::SetEditText(QLineEdit* edit, const QString& text) {
         edit->setText(text);
     }
     if (const auto handler = m_editHandlers.value(edit))
-        (this->*handler)();
+        handler();
 }
 
 void TfrmMain::SetChecked(QCheckBox* box, bool checked) {
@@ -307,12 +328,7 @@ void TfrmMain::ApplyMarkFont() {
     ui->lblFullMarkText->setPalette(p);
 }
 
-void TfrmMain::StoreString(Setting key, const QString& value) {
-    if (!StoreSetting(key, value))
-        SetMessage(QStringLiteral("设置保存失败: ") + ConfigFilePath());
-}
-
-void TfrmMain::StoreInteger(Setting key, int value) {
-    if (!StoreSetting(key, value))
+void TfrmMain::TellIfRefused(bool stored) {
+    if (!stored)
         SetMessage(QStringLiteral("设置保存失败: ") + ConfigFilePath());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PrivacyGuard.h"
+#include "app/Feature.h"
 #include "app/ShotQueue.h"
 #include "capture/DateTimeFormat.h"
 #include "capture/MarkFont.h"
@@ -17,19 +17,20 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
 class Countdown;
 class HotkeyBook;
-class StorageKeeper;
 class TfrmBigImg;
 struct TfrmMainUi;
 
 // The main window: a view over the settings, the countdown, the hotkeys and
-// the shot queue. Its controls are private (TfrmMainUi); each carries its
-// member's name as objectName. The handlers of each subsystem are defined in
-// that subsystem's file under app/frmmain/.
+// the shot queue, and the holder of the features (app/features/), each added
+// with one line in the constructor. Its controls are private (TfrmMainUi);
+// each carries its member's name as objectName. The handlers of each
+// subsystem are defined in that subsystem's file under app/frmmain/.
 class TfrmMain final : public QWidget {
     Q_OBJECT
 
@@ -55,9 +56,9 @@ public:
     void SetControlImageIndex(int index);
     // Applies the watermark font to lblFullMarkText.
     void ApplyMarkFont();
-    // Stores a setting; a refused write is reported on the message panel.
-    void StoreString(Setting key, const QString& value);
-    void StoreInteger(Setting key, int value);
+    // Takes a store's result (StoreSetting, StoreTruthSetting): a refused
+    // write is reported on the message panel.
+    void TellIfRefused(bool stored);
     // Runs `f` as a way in from Qt: an error shows the error box.
     void Guard(const std::function<void()>& f);
 
@@ -131,14 +132,9 @@ public slots:
     void tmrClearMemoryTimer();
     // viewer
     void img1Click();
-    // privacy
-    void chkPauseWhenLockedClick();
-    void chkPauseIdleClick();
-    void edtPauseIdleMinutesChange();
-    void edtExcludeWindowsChange();
 
 public:
-    // The digits-only filter of the six numeric edits: `key` becomes the null
+    // The digits-only filter of the numeric edits: `key` becomes the null
     // character when refused.
     void edtIntervalKeyPress(QObject* sender, QChar& key);
     // Puts the countdown numeral back in its place, centred under the window
@@ -163,23 +159,6 @@ private:
     // After a picture: the shot canvas and the preview follow the fields again.
     void RefreshPreview();
     void ConnectShots();
-    // ---- the storage options (app/frmmain/Storage.cpp) ----
-    // Their rows on the first two tabs, after the tabs' own controls.
-    void BuildStorageRows();
-    // The keeper, its messages, and its checks on the shot queue.
-    void ConnectStorage();
-    // The storage options' part of the shot queue's two checks.
-    ShotQueue::Verdict StorageBeforeGrab(ShotOrigin origin, const ShotOrder& order);
-    ShotQueue::Verdict StorageAfterGrab(ShotOrigin origin, const QImage& screen);
-    // The rows from the settings file (a bad value is told, its default used).
-    void LoadStorageSettings();
-    // The user changed a storage number (`value` 0: the option is off).
-    void StorageOptionChange(Setting key, int value);
-    void chkSkipUnchangedClick();
-    // The root or the picture types the sweep looks at changed.
-    void StorageArchiveChange();
-    // Where our own window lies on a grabbed `screen`; empty when hidden.
-    QRect OwnWindowOn(const QImage& screen) const;
     void NotePointerSupport();
     // Greys out the choices of screens this desktop cannot take, the reason
     // in the item's hint.
@@ -212,25 +191,9 @@ private:
     void ReadLocaleFormats();
     void SetLocaleFormats();
 
-    // The privacy options: loaded on their own, so that a bad value of an
-    // earlier key cannot leave them off; the guard's checks around each grab.
-    void LoadPrivacySettings();
-    // Tells what loading them found wrong, once start-up has said its own.
-    void NotePrivacyProblems();
-    void ConnectPrivacy();
-    // The privacy options' part of the shot queue's two checks.
-    ShotQueue::Verdict PrivacyBeforeGrab(ShotOrigin origin);
-    ShotQueue::Verdict PrivacyAfterGrab(ShotOrigin origin);
-    void ApplyPrivacy();
-    // The idle pause's minutes as the tab sets them: 0 while unchecked.
-    int PauseIdleMinutes() const;
-    void ShowPause(PrivacyGuard::Pause pause);
-    // What the numeral shows: the count, or a dash while a pause holds the
+    // What the numeral shows: the count, or a dash while a feature holds the
     // running schedule.
     QString ShownCount() const;
-    // Disables, with the reason as tooltip, an option this desktop cannot
-    // keep; asked the first time the tab shows.
-    void NotePrivacySupport();
 
     void BuildLayout();
     // The fifth tab's picture, decoded on first need.
@@ -255,7 +218,7 @@ private:
     FormatSettings m_formats;
     int m_controlImageIndex = 0;
     // The edits' change handlers, for SetEditText.
-    QHash<QLineEdit*, void (TfrmMain::*)()> m_editHandlers;
+    QHash<QLineEdit*, std::function<void()>> m_editHandlers;
     // The countdown on the numeral and the chain of scheduled stamps.
     Countdown* m_countdown = nullptr;
     // Which hotkeys are held, and what a press means.
@@ -268,12 +231,9 @@ private:
     MarkFont dlgFont;     // the font the font dialog opens on
     TColor dlgColor1 = 0; // the colour the colour dialog opens on
     MarkFont markFont;    // the watermark font: the font of lblFullMarkText
-    // The storage options at work: sweeps, the floor, unchanged screens.
-    std::unique_ptr<StorageKeeper> m_storage;
     std::unique_ptr<TfrmMainUi> ui;
-    std::unique_ptr<PrivacyGuard> m_privacy;
-    bool m_privacySupportNoted = false;
-    QString m_privacyProblems;
+    // In the order the shot queue asks them.
+    std::vector<std::unique_ptr<Feature>> m_features;
     // Declared last: it goes first, and no grab finishing later reaches a
     // member that went.
     std::unique_ptr<ShotQueue> m_shots;

@@ -112,23 +112,23 @@ void TfrmMain::edtRootSavePathChange() {
     while (end > begin && trimmable(text.at(end - 1)))
         --end;
     FRootPath = text.mid(begin, end - begin);
-    StoreString(Setting::RootSavePath, FRootPath);
-    StorageArchiveChange();
+    TellIfRefused(StoreSetting(Setting::RootSavePath, FRootPath));
+    for (const auto& feature : m_features)
+        feature->RootChanged();
 }
 
 void TfrmMain::cbbPicTypeChange() {
-    StoreInteger(Setting::PicType, ui->cbbPicType->currentIndex());
+    TellIfRefused(StoreSetting(Setting::PicType, ui->cbbPicType->currentIndex()));
 }
 
 void TfrmMain::cbbCaptureScreensChange() {
-    StoreInteger(Setting::CaptureScreens, ui->cbbCaptureScreens->currentIndex());
+    TellIfRefused(StoreSetting(Setting::CaptureScreens, ui->cbbCaptureScreens->currentIndex()));
 }
 
 void TfrmMain::edtPicQualityChange() {
-    StoreString(Setting::PicQuality, ui->edtPicQuality->text());
+    TellIfRefused(StoreSetting(Setting::PicQuality, ui->edtPicQuality->text()));
 }
 
 void TfrmMain::chkIncludeCurClick() {
-    StoreString(Setting::IncludeCur,
-                ui->chkIncludeCur->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    TellIfRefused(StoreTruthSetting(Setting::IncludeCur, ui->chkIncludeCur->isChecked()));
 }

@@ -3,7 +3,6 @@
 #include "app/ufrmMain.h"
 #include "app/ufrmMainUi.h"
 
-#include "app/StorageKeeper.h"
 #include "capture/JpegEncoder.h"
 #include "capture/ShotBitmap.h"
 #include "capture/ShotFiles.h"
@@ -66,7 +65,6 @@ void TfrmMain::ShotDrawn(const DrawnMark& mark) {
     FMarkY = mark.at.y();
     // Every shot brings the preview up to date, its time part included.
     RefreshPreview();
-    m_storage->Written(Clock::Date(), qint64(m_shots->Jpeg().Size()));
     SetMessage(QStringLiteral(" 截屏成功 (时间: ") +
                FormatDateTime(m_formats.longTimeFormat, Clock::Now(), m_formats) +
                QLatin1Char(')'));

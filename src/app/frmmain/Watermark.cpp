@@ -70,37 +70,37 @@ void TfrmMain::ShowMarkPreview(const QString& text) {
 }
 
 void TfrmMain::edtMarkPreTextChange() {
-    StoreString(Setting::MarkPreText, ui->edtMarkPreText->text());
+    TellIfRefused(StoreSetting(Setting::MarkPreText, ui->edtMarkPreText->text()));
     UpdateMarkLayout();
 }
 
 void TfrmMain::edtMarkSufTextChange() {
-    StoreString(Setting::MarkSufText, ui->edtMarkSufText->text());
+    TellIfRefused(StoreSetting(Setting::MarkSufText, ui->edtMarkSufText->text()));
     UpdateMarkLayout();
 }
 
 void TfrmMain::cbMarkDateChange() {
-    StoreInteger(Setting::MarkDate, ui->cbMarkDate->currentIndex());
+    TellIfRefused(StoreSetting(Setting::MarkDate, ui->cbMarkDate->currentIndex()));
     UpdateMarkLayout();
 }
 
 void TfrmMain::cbMarkTimeChange() {
-    StoreInteger(Setting::MarkTime, ui->cbMarkTime->currentIndex());
+    TellIfRefused(StoreSetting(Setting::MarkTime, ui->cbMarkTime->currentIndex()));
     UpdateMarkLayout();
 }
 
 void TfrmMain::cbMarkPositionChange() {
-    StoreInteger(Setting::MarkPosition, ui->cbMarkPosition->currentIndex());
+    TellIfRefused(StoreSetting(Setting::MarkPosition, ui->cbMarkPosition->currentIndex()));
     UpdateMarkLayout();
 }
 
 void TfrmMain::edtMarkHorPixChange() {
-    StoreString(Setting::MarkHorPix, ui->edtMarkHorPix->text());
+    TellIfRefused(StoreSetting(Setting::MarkHorPix, ui->edtMarkHorPix->text()));
     UpdateMarkLayout();
 }
 
 void TfrmMain::edtMarkVerPixChange() {
-    StoreString(Setting::MarkVerPix, ui->edtMarkVerPix->text());
+    TellIfRefused(StoreSetting(Setting::MarkVerPix, ui->edtMarkVerPix->text()));
     UpdateMarkLayout();
 }
 
@@ -110,7 +110,7 @@ void TfrmMain::btnMarkColorClick() {
         dlgFont.color = *chosen;
         markFont.color = *chosen;
         ApplyMarkFont();
-        StoreString(Setting::MarkColor, ColorToString(*chosen));
+        TellIfRefused(StoreSetting(Setting::MarkColor, ColorToString(*chosen)));
     }
     UpdateMarkLayout();
 }
@@ -122,14 +122,14 @@ void TfrmMain::btnMarkFontClick() {
     if (chosen && *chosen != dlgFont) {
         const MarkFont& f = *chosen;
         dlgFont = f;
-        StoreString(Setting::MarkName, f.name);
-        StoreInteger(Setting::MarkSize, f.size);
-        StoreString(Setting::MarkColor, QString::number(f.color));
+        TellIfRefused(StoreSetting(Setting::MarkName, f.name));
+        TellIfRefused(StoreSetting(Setting::MarkSize, f.size));
+        TellIfRefused(StoreSetting(Setting::MarkColor, QString::number(f.color)));
         dlgColor1 = f.color;
         markFont.color = f.color;
         // Only the first style is stored; the whole set holds until the
         // program ends.
-        StoreString(Setting::MarkStyle, StyleToName(f.styles));
+        TellIfRefused(StoreSetting(Setting::MarkStyle, StyleToName(f.styles)));
         markFont.name = f.name;
         markFont.styles = f.styles;
         markFont.size = f.size;
