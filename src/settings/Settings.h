@@ -36,28 +36,28 @@ enum class FirstStart { Writes, LeavesAbsent };
 // by their application at the end of start-up, not while loading. A new key
 // is one line at the end, LeavesAbsent.
 // clang-format off
-#define SNAPVANE_SETTINGS(KEY)                                                      \
-    KEY(RootSavePath,     Text,        DefaultRootSavePath(), Writes,       0, 0, 0)  \
-    KEY(AutoCapture,      Truth,       "True",                LeavesAbsent, 0, 0, 0)  \
-    KEY(Interval,         IntegerText, "15",                  Writes,       0, 0, 0)  \
-    KEY(PicType,          Integer,     "0",                   LeavesAbsent, 0, 0, 0)  \
-    KEY(PicQuality,       IntegerText, "90",                  Writes,       0, 0, 0)  \
-    KEY(MarkPreText,      Text,        "",                    Writes,       0, 0, 0)  \
-    KEY(MarkDate,         Integer,     "1",                   LeavesAbsent, 0, 0, 0)  \
-    KEY(MarkTime,         Integer,     "1",                   LeavesAbsent, 0, 0, 0)  \
-    KEY(MarkSufText,      Text,        "",                    Writes,       0, 0, 0)  \
-    KEY(MarkName,         Text,        "宋体",                LeavesAbsent, 0, 0, 0)  \
-    KEY(MarkStyle,        Style,       "",                    LeavesAbsent, 0, 0, 0)  \
-    KEY(MarkSize,         Integer,     "18",                  LeavesAbsent, 0, 0, 0)  \
-    KEY(MarkColor,        Colour,      "clRed",               LeavesAbsent, 0, 0, 0)  \
-    KEY(MarkPosition,     Integer,     "0",                   LeavesAbsent, 0, 0, 0)  \
-    KEY(MarkHorPix,       IntegerText, "0",                   LeavesAbsent, 0, 0, 0)  \
-    KEY(MarkVerPix,       IntegerText, "0",                   LeavesAbsent, 0, 0, 0)  \
-    KEY(SysAutorun,       ExactTruth,  "True",                Writes,       0, 0, 0)  \
-    KEY(IncludeCur,       ExactTruth,  "True",                Writes,       0, 0, 0)  \
-    KEY(HotKeyShow,       IntegerText, "3",                   Writes,       0, 0, 0)  \
-    KEY(HotKeyCapture,    IntegerText, "4",                   Writes,       0, 0, 0)  \
-    KEY(CaptureScreens,   Integer,     "0",                   LeavesAbsent, 0, 0, 0)  \
+#define SNAPVANE_SETTINGS(KEY)                                                               \
+    KEY(RootSavePath,     Text,        DefaultRootSavePath(), Writes,       0, 0, 0)         \
+    KEY(AutoCapture,      Truth,       "True",                LeavesAbsent, 0, 0, 0)         \
+    KEY(Interval,         IntegerText, "15",                  Writes,       0, 0, 0)         \
+    KEY(PicType,          Integer,     "0",                   LeavesAbsent, 0, 0, 0)         \
+    KEY(PicQuality,       IntegerText, "90",                  Writes,       0, 0, 0)         \
+    KEY(MarkPreText,      Text,        "",                    Writes,       0, 0, 0)         \
+    KEY(MarkDate,         Integer,     "1",                   LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkTime,         Integer,     "1",                   LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkSufText,      Text,        "",                    Writes,       0, 0, 0)         \
+    KEY(MarkName,         Text,        "宋体",                LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkStyle,        Style,       "",                    LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkSize,         Integer,     "18",                  LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkColor,        Colour,      "clRed",               LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkPosition,     Integer,     "0",                   LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkHorPix,       IntegerText, "0",                   LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkVerPix,       IntegerText, "0",                   LeavesAbsent, 0, 0, 0)         \
+    KEY(SysAutorun,       ExactTruth,  "True",                Writes,       0, 0, 0)         \
+    KEY(IncludeCur,       ExactTruth,  "True",                Writes,       0, 0, 0)         \
+    KEY(HotKeyShow,       IntegerText, "3",                   Writes,       0, 0, 0)         \
+    KEY(HotKeyCapture,    IntegerText, "4",                   Writes,       0, 0, 0)         \
+    KEY(CaptureScreens,   Integer,     "0",                   LeavesAbsent, 0, 0, 0)         \
     KEY(KeepDays,         Integer,     "0",                   LeavesAbsent, 1, 3650, 30)     \
     KEY(MaxStorageGB,     Integer,     "0",                   LeavesAbsent, 1, 100000, 50)   \
     KEY(MinFreeMB,        Integer,     "0",                   LeavesAbsent, 1, 1048576, 500) \
