@@ -4,6 +4,7 @@
 #include "app/Countdown.h"
 #include "app/ErrorGuard.h"
 #include "app/HotkeyBook.h"
+#include "app/WatermarkPanel.h"
 #include "app/features/PrivacyFeature.h"
 #include "app/features/StorageFeature.h"
 #include "desktop/ProcessLocaleFormats.h"
@@ -62,6 +63,16 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
     m_formats = FormatSettingsFor(user.shortDate, user.time);
     BuildLayout();
     ConnectShots();
+    WatermarkPanel::Links mark;
+    mark.ui = ui.get();
+    mark.dialogOwner = this;
+    mark.dialogs = m_dialogs.get();
+    mark.grabber = m_platform.grabber.get();
+    mark.shots = m_shots.get();
+    mark.formats = &m_formats;
+    mark.shotTime = &FShotTime;
+    mark.tellIfRefused = [this](bool stored) { TellIfRefused(stored); };
+    m_mark = std::make_unique<WatermarkPanel>(std::move(mark));
     m_countdown = new Countdown(
         ui->tmrInterval, [this] { return m_platform.grabber->PrepareLeadMs(); }, this);
     m_hotkeyBook = std::make_unique<HotkeyBook>(
@@ -116,21 +127,20 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
 TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::ConnectHandlers() {
-    using Handler = void (TfrmMain::*)();
-    auto onEdit = [this](QLineEdit* e, Handler h) {
-        const std::function<void()> changed = [this, h] { (this->*h)(); };
-        m_editHandlers.insert(e, changed);
-        connect(e, &QLineEdit::textEdited, this, [this, changed] { Guard(changed); });
+    using Handler = std::function<void()>;
+    auto onEdit = [this](QLineEdit* e, const Handler& h) {
+        m_editHandlers.insert(e, h);
+        connect(e, &QLineEdit::textEdited, this, [this, h] { Guard(h); });
     };
-    onEdit(ui->edtInterval, &TfrmMain::edtIntervalChange);
-    onEdit(ui->edtRootSavePath, &TfrmMain::edtRootSavePathChange);
-    onEdit(ui->edtPicQuality, &TfrmMain::edtPicQualityChange);
-    onEdit(ui->edtMarkPreText, &TfrmMain::edtMarkPreTextChange);
-    onEdit(ui->edtMarkSufText, &TfrmMain::edtMarkSufTextChange);
-    onEdit(ui->edtMarkHorPix, &TfrmMain::edtMarkHorPixChange);
-    onEdit(ui->edtMarkVerPix, &TfrmMain::edtMarkVerPixChange);
-    onEdit(ui->edtHotKeyShow, &TfrmMain::edtHotKeyShowChange);
-    onEdit(ui->edtHotKeyCapture, &TfrmMain::edtHotKeyCaptureChange);
+    onEdit(ui->edtInterval, [this] { edtIntervalChange(); });
+    onEdit(ui->edtRootSavePath, [this] { edtRootSavePathChange(); });
+    onEdit(ui->edtPicQuality, [this] { edtPicQualityChange(); });
+    onEdit(ui->edtMarkPreText, [this] { m_mark->edtMarkPreTextChange(); });
+    onEdit(ui->edtMarkSufText, [this] { m_mark->edtMarkSufTextChange(); });
+    onEdit(ui->edtMarkHorPix, [this] { m_mark->edtMarkHorPixChange(); });
+    onEdit(ui->edtMarkVerPix, [this] { m_mark->edtMarkVerPixChange(); });
+    onEdit(ui->edtHotKeyShow, [this] { edtHotKeyShowChange(); });
+    onEdit(ui->edtHotKeyCapture, [this] { edtHotKeyCaptureChange(); });
 
     for (UpDown* ud : {ui->udInterval, ui->udPicQuality, ui->udMarkHorPix, ui->udMarkVerPix,
                        ui->udHotKeyShow, ui->udHotKeyCapture}) {
@@ -151,37 +161,36 @@ void TfrmMain::ConnectHandlers() {
                          ui->edtHotKeyShow, ui->edtHotKeyCapture})
         e->installEventFilter(this);
 
-    auto onClick = [this](QAbstractButton* b, Handler h) {
-        connect(b, &QAbstractButton::clicked, this,
-                [this, h] { Guard([this, h] { (this->*h)(); }); });
+    auto onClick = [this](QAbstractButton* b, const Handler& h) {
+        connect(b, &QAbstractButton::clicked, this, [this, h] { Guard(h); });
     };
-    onClick(ui->btnExit, &TfrmMain::btnExitClick);
-    onClick(ui->btnCap, &TfrmMain::btnCapClick);
-    onClick(ui->btnControl, &TfrmMain::btnControlClick);
-    onClick(ui->btnBrowserFolder, &TfrmMain::btnBrowserFolderClick);
-    onClick(ui->btnOpenRootFolder, &TfrmMain::btnOpenRootFolderClick);
-    onClick(ui->btnOpenTodayFolder, &TfrmMain::btnOpenTodayFolderClick);
-    onClick(ui->btnCleanTodayPic, &TfrmMain::btnCleanTodayPicClick);
-    onClick(ui->btnMarkColor, &TfrmMain::btnMarkColorClick);
-    onClick(ui->btnMarkFont, &TfrmMain::btnMarkFontClick);
-    onClick(ui->chkIncludeCur, &TfrmMain::chkIncludeCurClick);
-    onClick(ui->ckbSysAutorun, &TfrmMain::ckbSysAutorunClick);
+    onClick(ui->btnExit, [this] { btnExitClick(); });
+    onClick(ui->btnCap, [this] { btnCapClick(); });
+    onClick(ui->btnControl, [this] { btnControlClick(); });
+    onClick(ui->btnBrowserFolder, [this] { btnBrowserFolderClick(); });
+    onClick(ui->btnOpenRootFolder, [this] { btnOpenRootFolderClick(); });
+    onClick(ui->btnOpenTodayFolder, [this] { btnOpenTodayFolderClick(); });
+    onClick(ui->btnCleanTodayPic, [this] { btnCleanTodayPicClick(); });
+    onClick(ui->btnMarkColor, [this] { m_mark->btnMarkColorClick(); });
+    onClick(ui->btnMarkFont, [this] { m_mark->btnMarkFontClick(); });
+    onClick(ui->chkIncludeCur, [this] { chkIncludeCurClick(); });
+    onClick(ui->ckbSysAutorun, [this] { ckbSysAutorunClick(); });
 
-    auto onPick = [this](QComboBox* c, Handler h) {
-        connect(c, &QComboBox::activated, this, [this, h] { Guard([this, h] { (this->*h)(); }); });
+    auto onPick = [this](QComboBox* c, const Handler& h) {
+        connect(c, &QComboBox::activated, this, [this, h] { Guard(h); });
     };
-    onPick(ui->cbbPicType, &TfrmMain::cbbPicTypeChange);
-    onPick(ui->cbbCaptureScreens, &TfrmMain::cbbCaptureScreensChange);
-    onPick(ui->cbMarkDate, &TfrmMain::cbMarkDateChange);
-    onPick(ui->cbMarkTime, &TfrmMain::cbMarkTimeChange);
-    onPick(ui->cbMarkPosition, &TfrmMain::cbMarkPositionChange);
+    onPick(ui->cbbPicType, [this] { cbbPicTypeChange(); });
+    onPick(ui->cbbCaptureScreens, [this] { cbbCaptureScreensChange(); });
+    onPick(ui->cbMarkDate, [this] { m_mark->cbMarkDateChange(); });
+    onPick(ui->cbMarkTime, [this] { m_mark->cbMarkTimeChange(); });
+    onPick(ui->cbMarkPosition, [this] { m_mark->cbMarkPositionChange(); });
 
-    auto onTick = [this](QTimer* t, Handler h) {
-        connect(t, &QTimer::timeout, this, [this, h] { Guard([this, h] { (this->*h)(); }); });
+    auto onTick = [this](QTimer* t, const Handler& h) {
+        connect(t, &QTimer::timeout, this, [this, h] { Guard(h); });
     };
-    onTick(ui->tmrInterval, &TfrmMain::tmrIntervalTimer);
-    onTick(ui->tmrTime, &TfrmMain::tmrTimeTimer);
-    onTick(ui->tmrClearMemory, &TfrmMain::tmrClearMemoryTimer);
+    onTick(ui->tmrInterval, [this] { tmrIntervalTimer(); });
+    onTick(ui->tmrTime, [this] { tmrTimeTimer(); });
+    onTick(ui->tmrClearMemory, [this] { tmrClearMemoryTimer(); });
     connect(m_countdown, &Countdown::ReadAheadDue, this,
             [this] { Guard([this] { PrepareNextShot(); }); });
 
@@ -207,7 +216,7 @@ void TfrmMain::FormCreate() {
     // error box shows it and the rest of the start-up still runs, so that the
     // window, its time fields and the hotkeys work.
     Guard([this] { LoadSettings(); });
-    Guard([this] { UpdateMarkLayout(); });
+    Guard([this] { m_mark->UpdateMarkLayout(); });
     m_countdown->NewRun(ShotTimeSentinel(m_formats));
     FShotTime = ShotTimeSentinel(m_formats);
     ui->pgc1->setCurrentWidget(ui->tsSavePath);
@@ -319,13 +328,6 @@ void TfrmMain::SetChecked(QCheckBox* box, bool checked) {
 void TfrmMain::SetControlImageIndex(int index) {
     m_controlImageIndex = index;
     ui->btnControl->setIcon(QIcon(ui->ilStartStop[index == 0 ? 0 : 1]));
-}
-
-void TfrmMain::ApplyMarkFont() {
-    ui->lblFullMarkText->setFont(markFont.ToQFont());
-    QPalette p = ui->lblFullMarkText->palette();
-    p.setColor(QPalette::WindowText, TColorToQColor(markFont.color));
-    ui->lblFullMarkText->setPalette(p);
 }
 
 void TfrmMain::TellIfRefused(bool stored) {

@@ -2,6 +2,7 @@
 
 #include "app/Feature.h"
 #include "app/ShotQueue.h"
+#include "app/WatermarkPanel.h"
 #include "capture/DateTimeFormat.h"
 #include "capture/MarkFont.h"
 #include "capture/ShotOrder.h"
@@ -54,8 +55,6 @@ public:
     // Which picture btnControl shows: 0 start (idle), 1 stop (running).
     int ControlImageIndex() const { return m_controlImageIndex; }
     void SetControlImageIndex(int index);
-    // Applies the watermark font to lblFullMarkText.
-    void ApplyMarkFont();
     // Takes a store's result (StoreSetting, StoreTruthSetting): a refused
     // write is reported on the message panel.
     void TellIfRefused(bool stored);
@@ -69,13 +68,8 @@ public:
     const QString& RootPath() const { return FRootPath; }
     // The stamp of the latest shot asked for (the sentinel before any).
     const QDateTime& ShotTime() const { return FShotTime; }
-    // The watermark line last laid out or drawn, and its top-left corner.
-    const QString& MarkText() const { return FMarkText; }
-    QPoint MarkPlace() const { return {FMarkX, FMarkY}; }
-    // Lays the watermark out again for the fields as they are now.
-    void UpdateMarkLayout();
-    // The font the watermark is drawn in.
-    const MarkFont& WatermarkFont() const { return markFont; }
+    // The watermark tab: its handlers, its font, the line last laid out.
+    WatermarkPanel& Mark() const { return *m_mark; }
     // The id of the hotkey applied last.
     quint16 HotKeyId() const { return FHotKeyAtom; }
     // The schedule's countdown and the shots in progress.
@@ -90,20 +84,11 @@ public slots:
     void FormCreate();
     void FormClose();
     void btnExitClick();
-    // shot, schedule, watermark
+    // shot, schedule (the watermark's are WatermarkPanel's)
     void btnCapClick();
     void btnControlClick();
     void tmrIntervalTimer();
     void edtIntervalChange();
-    void edtMarkPreTextChange();
-    void edtMarkSufTextChange();
-    void cbMarkDateChange();
-    void cbMarkTimeChange();
-    void cbMarkPositionChange();
-    void edtMarkHorPixChange();
-    void edtMarkVerPixChange();
-    void btnMarkColorClick();
-    void btnMarkFontClick();
     // window rules
     void tmrTimeTimer();
     // settings
@@ -152,12 +137,8 @@ private:
     // The whole description of a shot stamped FShotTime, from the fields as
     // they are now. Throws when a margin is no number.
     ShotOrder DescribeShot() const;
-    // The watermark as the fields set it, margins left at 0.
-    MarkOrder CurrentMark() const;
     // A picture was written with `mark`.
     void ShotDrawn(const DrawnMark& mark);
-    // After a picture: the shot canvas and the preview follow the fields again.
-    void RefreshPreview();
     void ConnectShots();
     void NotePointerSupport();
     // Greys out the choices of screens this desktop cannot take, the reason
@@ -166,11 +147,6 @@ private:
     // Adds `text` to the message panel, after what it already says.
     void AddMessage(const QString& text);
     ScreenChoice ChosenScreens() const;
-    // Places `text` on the screen by the position fields, for a screen of
-    // `scale` physical pixels per window pixel.
-    void LayOutMark(const QString& text, qreal scale = 1.0);
-    // Shows `text` in the preview.
-    void ShowMarkPreview(const QString& text);
     bool ConfirmMsg(const QString& text);
     void LoadSettings();
     // Today's folder under the root, by the clock.
@@ -203,9 +179,6 @@ private:
     // ---- state ----
     quint16 FHotKeyAtom = 0;
     QString FRootPath;
-    qint32 FMarkX = 0;
-    qint32 FMarkY = 0;
-    QString FMarkText;
     QString FLocaleDateFmt;
     QString FLocaleTimeFmt;
     // The date-time zero, 1899-12-30 00:00:00, until start-up sets it to the
@@ -228,10 +201,8 @@ private:
     // start-up's own messages are out.
     QString m_screenChoiceProblem;
     int tmrClearMemoryTag = 10;
-    MarkFont dlgFont;     // the font the font dialog opens on
-    TColor dlgColor1 = 0; // the colour the colour dialog opens on
-    MarkFont markFont;    // the watermark font: the font of lblFullMarkText
     std::unique_ptr<TfrmMainUi> ui;
+    std::unique_ptr<WatermarkPanel> m_mark;
     // In the order the shot queue asks them.
     std::vector<std::unique_ptr<Feature>> m_features;
     // Declared last: it goes first, and no grab finishing later reaches a

@@ -225,8 +225,6 @@ void TfrmMain::BuildLayout() {
     ui->lblFullMarkText->setObjectName(QStringLiteral("lblFullMarkText"));
     ui->lblFullMarkText->setAlignment(Qt::AlignCenter);
     ui->lblFullMarkText->setGeometry(0, 0, 76, 23);
-    markFont = MarkFont{QStringLiteral("Tahoma"), 0, PixelsToPoints(19), 0xFFFFFF};
-    ApplyMarkFont();
     ui->scrlbx1->setWidget(ui->lblFullMarkText);
 
     ui->lbl1 = label(ui->tsMark, "lbl1", QStringLiteral("水印前缀:"), 22, 100, 65, 16);
@@ -328,8 +326,6 @@ void TfrmMain::BuildLayout() {
     ui->tmrTime = timer(this, "tmrTime", true);
     ui->tmrClearMemory = timer(this, "tmrClearMemory", true);
     tmrClearMemoryTag = 10;
-    dlgFont = MarkFont{QStringLiteral("Tahoma"), 0, PixelsToPoints(11), 0};
-    dlgColor1 = 0;
 
     // ---- focus order ----
     // The preview box only shows; the keyboard goes past it.

@@ -4,6 +4,7 @@
 #include "app/ufrmMainUi.h"
 
 #include "app/Countdown.h"
+#include "app/WatermarkPanel.h"
 #include "settings/Settings.h"
 #include "ui/UpDown.h"
 
@@ -57,27 +58,7 @@ void TfrmMain::LoadSettings() {
     selectIndex(ui->cbMarkTime, ReadIntegerSetting(Setting::MarkTime));
     SetEditText(ui->edtMarkSufText, ReadSetting(Setting::MarkSufText));
 
-    const QString name = ReadSetting(Setting::MarkName);
-    markFont.name = name;
-    ApplyMarkFont();
-    dlgFont.name = name;
-
-    // Styles are only ever added: both fonts start without any.
-    const int style = StyleFromName(ReadSetting(Setting::MarkStyle));
-    markFont.styles |= style;
-    ApplyMarkFont();
-    dlgFont.styles |= style;
-
-    const int size = ReadIntegerSetting(Setting::MarkSize);
-    markFont.size = size;
-    ApplyMarkFont();
-    dlgFont.size = size;
-
-    const QString colour = ReadSetting(Setting::MarkColor);
-    markFont.color = StringToColor(colour);
-    ApplyMarkFont();
-    dlgFont.color = StringToColor(colour);
-    dlgColor1 = StringToColor(colour);
+    m_mark->LoadFont();
 
     selectIndex(ui->cbMarkPosition, ReadIntegerSetting(Setting::MarkPosition));
 
