@@ -346,8 +346,9 @@ int RunBenchmark(const Options& opt) {
     const QString folder = QFileInfo(w.Shots().SavePath()).absolutePath();
     for (int i = 0; i < opt.shots; ++i) {
         Clock::time_point start = Clock::now();
-        w.UpdateMarkLayout();
-        w.Shots().Canvas().TextOut(w.MarkPlace().x(), w.MarkPlace().y(), w.MarkText());
+        w.Mark().UpdateMarkLayout();
+        w.Shots().Canvas().TextOut(w.Mark().MarkPlace().x(), w.Mark().MarkPlace().y(),
+                                   w.Mark().MarkText());
         watermark.push_back(MsSince(start));
         start = Clock::now();
         jpeg.Compress(shot, opt.quality);

@@ -20,10 +20,11 @@ private slots:
 namespace {
 
 NumberOption* Days(QWidget* parent) {
-    return new NumberOption(parent, "KeepDays", true,
+    // Its name, range and number shown while off come from the key's row.
+    return new NumberOption(parent, Setting::KeepDays,
                             {QStringLiteral("只保留最近"), QStringLiteral("天的截图"),
                              QStringLiteral("tip"), QStringLiteral("天数")},
-                            1, 3650, 30, 28, 160, 90, 60);
+                            28, 160, 90, 60);
 }
 
 } // namespace

@@ -30,14 +30,14 @@ struct Window {
     static QDateTime LastAutoShotTime(TfrmMain& w) { return w.Schedule().LastAutoShotTime(); }
     static QString SavePath(TfrmMain& w) { return w.Shots().SavePath(); }
     static const QImage& Shot(TfrmMain& w) { return w.Shots().Picture(); }
-    static QPoint Mark(TfrmMain& w) { return w.MarkPlace(); }
+    static QPoint Mark(TfrmMain& w) { return w.Mark().MarkPlace(); }
     static std::size_t JpegSize(TfrmMain& w) { return w.Shots().Jpeg().Size(); }
     // The extent of the last picture's watermark, drawn for a screen of
     // `scale` physical pixels per window pixel.
     static QSize MarkExtent(TfrmMain& w, qreal scale = 1.0) {
-        return TextExtentOf(w.WatermarkFont().ToQFont(scale), w.MarkText());
+        return TextExtentOf(w.Mark().WatermarkFont().ToQFont(scale), w.Mark().MarkText());
     }
-    static QString MarkText(TfrmMain& w) { return w.MarkText(); }
+    static QString MarkText(TfrmMain& w) { return w.Mark().MarkText(); }
     static void Close(TfrmMain& w) { w.FormClose(); }
 };
 
@@ -600,16 +600,16 @@ void TestScreenshot::laterPictureIsTheRequests() {
     TypeInto(Control<QLineEdit>(*w, "edtPicQuality"), QStringLiteral("95"));
     TypeInto(Control<QLineEdit>(*w, "edtRootSavePath"), fx.Dir() + QStringLiteral("/b"));
     Control<QComboBox>(*w, "cbMarkPosition")->setCurrentIndex(6);
-    w->cbMarkPositionChange();
+    w->Mark().cbMarkPositionChange();
     Control<QComboBox>(*w, "cbbPicType")->setCurrentIndex(1);
     w->cbbPicTypeChange();
     fx.fakes.dialogs->colors.push_back(TColor(0x00FF00));
-    w->btnMarkColorClick();
-    MarkFont font = w->WatermarkFont();
+    w->Mark().btnMarkColorClick();
+    MarkFont font = w->Mark().WatermarkFont();
     font.size = 12;
     font.styles = fsItalic;
     fx.fakes.dialogs->fonts.push_back(font);
-    w->btnMarkFontClick();
+    w->Mark().btnMarkFontClick();
     QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
 
     fx.fakes.grabber->Finish();

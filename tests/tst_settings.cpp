@@ -245,6 +245,14 @@ void TestSettings::badTextReadsAsDefault_data() {
     QTest::newRow("number above the top") << Setting::PauseIdleMinutes << "1441" << 0 << true;
     QTest::newRow("number negative") << Setting::PauseIdleMinutes << "-3" << 0 << true;
     QTest::newRow("number text") << Setting::PauseIdleMinutes << "ten" << 0 << true;
+    // Each key's range is its own row of the table: 0 is a value only where
+    // it turns the option off.
+    QTest::newRow("off by 0") << Setting::KeepDays << "0" << 0 << false;
+    QTest::newRow("top of another range") << Setting::MinFreeMB << "1048576" << 1048576 << false;
+    QTest::newRow("above another range") << Setting::KeepDays << "3651" << 0 << true;
+    QTest::newRow("0 where it is no off") << Setting::KeepEveryMinutes << "0" << 10 << true;
+    QTest::newRow("default of its own") << Setting::KeepEveryMinutes << "x" << 10 << true;
+    QTest::newRow("another truth") << Setting::SkipUnchanged << "maybe" << 0 << true;
 }
 
 void TestSettings::badTextReadsAsDefault() {
@@ -255,14 +263,19 @@ void TestSettings::badTextReadsAsDefault() {
     if (!stored.isNull())
         QVERIFY(WriteAll(ConfigFilePath(),
                          Crlf({QStringLiteral("[Main]"), SettingName(key) + '=' + stored})));
-    QString problem = QStringLiteral("left over");
+    QStringList problems;
     const int got = Describe(key).kind == SettingKind::Truth
-                        ? int(ReadTruthSettingOrDefault(key, problem))
-                        : ReadNumberSettingOrDefault(key, 0, 1440, problem);
+                        ? int(ReadTruthOrDefault(key, &problems))
+                        : ReadNumberOrDefault(key, &problems);
     QCOMPARE(got, read);
-    QCOMPARE(!problem.isEmpty(), reported);
-    if (reported)
-        QVERIFY2(problem.contains(SettingName(key) + '=' + stored), qPrintable(problem));
+    QCOMPARE(!problems.isEmpty(), reported);
+    if (reported) {
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().contains(SettingName(key) + '=' + stored),
+                 qPrintable(problems.first()));
+        // The default used is the one the line names.
+        QVERIFY2(problems.first().endsWith(SettingDefault(key)), qPrintable(problems.first()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -1,9 +1,12 @@
-// The shot queue on the fake grabber, without a window: the two checks a
-// shot passes (before its grab, and on the raw screen before it is marked),
-// who asked for it as they see it, and the queue's own order of grabs.
+// The shot queue on the fake grabber, without a window: the checks a shot
+// passes (before its grab, on the raw screen before it is marked, and the
+// record of the written picture), who asked for it as they see it, the order
+// the checks are asked in, and the queue's own order of grabs.
 #include "app/ShotQueue.h"
 #include "capture/DateTimeFormat.h"
 #include "capture/ShotBitmap.h"
+#include "capture/ShotFiles.h"
+#include "common/Clock.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -15,6 +18,20 @@ Q_DECLARE_METATYPE(ShotQueue::Origin)
 
 namespace {
 
+// A check whose steps the test sets; an unset step lets the shot through.
+struct Check final : ShotCheck {
+    std::function<ShotQueue::Verdict(Origin, const ShotOrder&)> before;
+    std::function<ShotQueue::Verdict(Origin, const ShotOrder&, const QImage&)> after;
+    QList<WrittenPicture> written;
+    ShotQueue::Verdict BeforeGrab(Origin o, const ShotOrder& order) override {
+        return before ? before(o, order) : ShotQueue::Verdict::Go();
+    }
+    ShotQueue::Verdict AfterGrab(Origin o, const ShotOrder& order, const QImage& screen) override {
+        return after ? after(o, order, screen) : ShotQueue::Verdict::Go();
+    }
+    void Written(const WrittenPicture& picture) override { written << picture; }
+};
+
 // A queue on a fake grabber writing under the fixture's folder, with what it
 // tells the window.
 struct Queue {
@@ -25,7 +42,9 @@ struct Queue {
     QList<DrawnMark> drawn;
     QStringList opened;
 
+    Check check;
     Queue() {
+        queue.AddCheck(&check);
         queue.message = [this](const QString& m) { messages << m; };
         queue.drawn = [this](const DrawnMark& m) { drawn << m; };
         queue.openFolder = [this](const QString& f) { opened << f; };
@@ -59,6 +78,10 @@ private slots:
     void checkBeforeGrab();
     void checkOnTheRawScreen_data();
     void checkOnTheRawScreen();
+    void checksAreAskedInOrder_data();
+    void checksAreAskedInOrder();
+    void writtenPictureKeepsTheDayItWasAskedOn_data();
+    void writtenPictureKeepsTheDayItWasAskedOn();
     void scheduledShotsDoNotPileUp();
     void closingKeepsThePictureOfAGrabInFlight();
 };
@@ -91,7 +114,7 @@ void TestShotQueue::checkBeforeGrab() {
     Queue q;
     QList<Origin> asked;
     QString root;
-    q.queue.beforeGrab = [&](Origin o, const ShotOrder& order) {
+    q.check.before = [&](Origin o, const ShotOrder& order) {
         asked << o;
         root = order.root;
         return ShotQueue::Verdict::Skip(QStringLiteral("skipped: disk full"));
@@ -111,7 +134,7 @@ void TestShotQueue::checkBeforeGrab() {
 
     // The check lets the next one through; the skipped shot took its
     // open-folder wish with it.
-    q.queue.beforeGrab = [](Origin, const ShotOrder&) { return ShotQueue::Verdict::Go(); };
+    q.check.before = [](Origin, const ShotOrder&) { return ShotQueue::Verdict::Go(); };
     q.Ask(origin);
     QCOMPARE(q.Written(), QStringList{q.Order().FileName()});
     QVERIFY(q.opened.isEmpty());
@@ -133,7 +156,7 @@ void TestShotQueue::checkOnTheRawScreen() {
     q.grabber.later = later;
     QList<Origin> asked;
     QImage seen;
-    q.queue.afterGrab = [&](Origin o, const ShotOrder&, const QImage& screen) {
+    q.check.after = [&](Origin o, const ShotOrder&, const QImage& screen) {
         asked << o;
         seen = screen.copy();
         return ShotQueue::Verdict::Skip(QStringLiteral("skipped: unchanged"));
@@ -151,6 +174,107 @@ void TestShotQueue::checkOnTheRawScreen() {
     QVERIFY(!QFileInfo::exists(q.Order().DayFolder()));
     QVERIFY(q.fx.errors.isEmpty());
     QVERIFY(q.queue.Idle());
+}
+
+void TestShotQueue::checksAreAskedInOrder_data() {
+    QTest::addColumn<bool>("firstBefore"); // the first check lets the grab go
+    QTest::addColumn<bool>("firstAfter");  // the first check keeps the screen
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("both pass") << true << true
+                               << QStringList{"1 before", "2 before", "1 after", "2 after"}
+                               << QString();
+    QTest::newRow("first skips before the grab")
+        << false << true << QStringList{"1 before"} << "1 skipped";
+    QTest::newRow("first drops the screen")
+        << true << false << QStringList{"1 before", "2 before", "1 after"} << "1 dropped";
+}
+
+void TestShotQueue::checksAreAskedInOrder() {
+    QFETCH(bool, firstBefore);
+    QFETCH(bool, firstAfter);
+    QFETCH(QStringList, asked);
+    QFETCH(QString, told);
+    Queue q; // its own check comes first
+    Check second;
+    q.queue.AddCheck(&second);
+    QStringList seen;
+    q.check.before = [&](Origin, const ShotOrder&) {
+        seen << QStringLiteral("1 before");
+        return firstBefore ? ShotQueue::Verdict::Go()
+                           : ShotQueue::Verdict::Skip(QStringLiteral("1 skipped"));
+    };
+    second.before = [&](Origin, const ShotOrder&) {
+        seen << QStringLiteral("2 before");
+        return ShotQueue::Verdict::Go();
+    };
+    q.check.after = [&](Origin, const ShotOrder&, const QImage&) {
+        seen << QStringLiteral("1 after");
+        return firstAfter ? ShotQueue::Verdict::Go()
+                          : ShotQueue::Verdict::Skip(QStringLiteral("1 dropped"));
+    };
+    second.after = [&](Origin, const ShotOrder&, const QImage&) {
+        seen << QStringLiteral("2 after");
+        return ShotQueue::Verdict::Go();
+    };
+    q.Ask(Origin::Schedule);
+    QCOMPARE(seen, asked);
+    QCOMPARE(q.messages, told.isEmpty() ? QStringList() : QStringList{told});
+    // Every check hears of a written picture, and only of one.
+    const int written = firstBefore && firstAfter ? 1 : 0;
+    QCOMPARE(q.check.written.size(), written);
+    QCOMPARE(second.written.size(), written);
+    QCOMPARE(q.drawn.size(), written);
+    QVERIFY(q.fx.errors.isEmpty());
+}
+
+void TestShotQueue::writtenPictureKeepsTheDayItWasAskedOn_data() {
+    QTest::addColumn<Origin>("origin");
+    QTest::addColumn<int>("lateMs");    // when the screen arrives, after the request
+    QTest::addColumn<bool>("readLate"); // the screen is read when it arrives
+    QTest::addColumn<bool>("askedDay"); // filed under the day it was asked on
+    // Within the grabber's accuracy the picture is the request's, and goes
+    // to its day's folder, though the clock has passed midnight.
+    QTest::newRow("user, screen read at once") << Origin::User << 5000 << false << true;
+    QTest::newRow("schedule, screen read at once") << Origin::Schedule << 5000 << false << true;
+    QTest::newRow("user, read within accuracy") << Origin::User << 1500 << true << true;
+    // Read later than that, a user's picture says when it was read: the
+    // new day, folder and record alike.
+    QTest::newRow("user, read late") << Origin::User << 5000 << true << false;
+}
+
+void TestShotQueue::writtenPictureKeepsTheDayItWasAskedOn() {
+    QFETCH(Origin, origin);
+    QFETCH(int, lateMs);
+    QFETCH(bool, readLate);
+    QFETCH(bool, askedDay);
+    Queue q;
+    const QDateTime asked(QDate(2015, 12, 31), QTime(23, 59, 59));
+    q.fx.now = asked;
+    q.grabber.later = true;
+    q.grabber.readsAtFinish = readLate;
+    q.Ask(origin);
+    const ShotOrder order = q.Order();
+    q.fx.now = asked.addMSecs(lateMs);
+    QCOMPARE(Clock::Date(), QDate(2016, 1, 1));
+    q.grabber.Finish();
+    QVERIFY2(q.fx.errors.isEmpty(), qPrintable(q.fx.errors.join('\n')));
+
+    QCOMPARE(q.check.written.size(), 1);
+    const WrittenPicture& picture = q.check.written.first();
+    const QDate day = askedDay ? asked.date() : q.fx.now.date();
+    QCOMPARE(picture.day, day);
+    QCOMPARE(picture.origin, origin);
+    QCOMPARE(picture.order.stamp, askedDay ? order.stamp : q.fx.now);
+    const QString folder = DayFolder(order.root, day);
+    QCOMPARE(picture.path, folder + picture.order.FileName());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{picture.order.FileName()});
+    QCOMPARE(picture.bytes, QFileInfo(picture.path).size());
+    QVERIFY(picture.bytes > 0);
+    QCOMPARE(q.drawn.size(), 1);
+    QCOMPARE(picture.mark.text, q.drawn.first().text);
+    QCOMPARE(picture.mark.at, q.drawn.first().at);
+    QCOMPARE(picture.mark.text, picture.order.MarkText());
 }
 
 void TestShotQueue::scheduledShotsDoNotPileUp() {

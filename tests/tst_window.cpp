@@ -147,16 +147,16 @@ void TestWindow::firstStartWritesDefaults() {
              QStringLiteral("点击【停止】自动截屏！"));
     const MarkFont font{def(Setting::MarkName), StyleFromName(def(Setting::MarkStyle)),
                         StrToInt(def(Setting::MarkSize)), StringToColor(def(Setting::MarkColor))};
-    QCOMPARE(w->WatermarkFont(), font);
+    QCOMPARE(w->Mark().WatermarkFont(), font);
     QCOMPARE(Control<QTabWidget>(*w, "pgc1")->currentWidget(), Control<QWidget>(*w, "tsSavePath"));
     QCOMPARE(Window::RootPath(*w), def(Setting::RootSavePath));
     // Before any shot the preview shows the clock's date and the time 00:00:00.
     QCOMPARE(Control<QLabel>(*w, "lblFullMarkText")->text(),
              QStringLiteral(" 2015-12-22 00:00:00 "));
     // The font and colour dialogs open on the watermark's (both cancelled).
-    w->btnMarkFontClick();
-    w->btnMarkColorClick();
-    QCOMPARE(fx.fakes.dialogs->fontsOpenedOn, QList<MarkFont>{w->WatermarkFont()});
+    w->Mark().btnMarkFontClick();
+    w->Mark().btnMarkColorClick();
+    QCOMPARE(fx.fakes.dialogs->fontsOpenedOn, QList<MarkFont>{w->Mark().WatermarkFont()});
     QCOMPARE(fx.fakes.dialogs->colorsOpenedOn, QList<TColor>{font.color});
 }
 
@@ -268,8 +268,8 @@ void TestWindow::storedValueEqualToCreationRunsNoHandler() {
     const QByteArray bytes = fx.ConfigBytes();
     QVERIFY(bytes.startsWith("[Main]\r\nMarkHorPix=0\r\nMarkStyle=fsBold\r\n"));
     QCOMPARE(bytes.count("MarkHorPix="), 1);
-    QCOMPARE(w->WatermarkFont().styles, int(fsBold));
-    QCOMPARE(w->WatermarkFont().color, 0x000080FF);
+    QCOMPARE(w->Mark().WatermarkFont().styles, int(fsBold));
+    QCOMPARE(w->Mark().WatermarkFont().color, 0x000080FF);
     QVERIFY(Control<QLabel>(*w, "lblFullMarkText")->font().bold());
 }
 
@@ -279,28 +279,28 @@ void TestWindow::fontDialogStoresOnlyAChange() {
                     QStringLiteral("MarkSize=18"), QStringLiteral("MarkColor=clRed")});
     auto w = fx.MakeWindow();
     // Cancelled: it only shows the font it opens on.
-    w->btnMarkFontClick();
+    w->Mark().btnMarkFontClick();
     const QByteArray before = fx.ConfigBytes();
     const MarkFont shown = fx.fakes.dialogs->fontsOpenedOn.last();
     QCOMPARE(shown, (MarkFont{QStringLiteral("宋体"), 0, 18, 0x0000FF}));
 
     // Confirmed as it opened: the file stays byte for byte.
     fx.fakes.dialogs->fonts.push_back(shown);
-    w->btnMarkFontClick();
+    w->Mark().btnMarkFontClick();
     QCOMPARE(fx.ConfigBytes(), before);
-    QCOMPARE(w->WatermarkFont(), shown);
+    QCOMPARE(w->Mark().WatermarkFont(), shown);
 
     // A real change stores all four keys.
     MarkFont bold = shown;
     bold.styles = fsBold | fsItalic;
     bold.size = 20;
     fx.fakes.dialogs->fonts.push_back(bold);
-    w->btnMarkFontClick();
+    w->Mark().btnMarkFontClick();
     QCOMPARE(StoredSetting("MarkName"), QStringLiteral("宋体"));
     QCOMPARE(StoredSetting("MarkStyle"), QStringLiteral("fsBold"));
     QCOMPARE(StoredSetting("MarkSize"), QStringLiteral("20"));
     QCOMPARE(StoredSetting("MarkColor"), QStringLiteral("255"));
-    QCOMPARE(w->WatermarkFont(), bold);
+    QCOMPARE(w->Mark().WatermarkFont(), bold);
     QVERIFY(Control<QLabel>(*w, "lblFullMarkText")->font().italic());
 }
 

@@ -30,10 +30,10 @@ struct Window {
     // the screen (what the X11 grabber reports).
     static QSize MarkExtent(TfrmMain& w) {
         return TextExtentOf(
-            w.WatermarkFont().ToQFont(QGuiApplication::primaryScreen()->devicePixelRatio()),
-            w.MarkText());
+            w.Mark().WatermarkFont().ToQFont(QGuiApplication::primaryScreen()->devicePixelRatio()),
+            w.Mark().MarkText());
     }
-    static QString MarkText(TfrmMain& w) { return w.MarkText(); }
+    static QString MarkText(TfrmMain& w) { return w.Mark().MarkText(); }
 };
 
 namespace {

@@ -10,16 +10,12 @@
 // Whether a picture may be taken now, by the user's privacy options: no
 // scheduled shot while the session is locked or nobody is at it, and no
 // picture at all while a listed window is in front (or, with a list, while
-// the desktop cannot tell which window is). It owns no widget: the window
-// asks it before and after each grab and shows what it says.
+// the desktop cannot tell which window is). It owns no widget: the privacy
+// feature asks it before and after each grab and shows what it says.
 class PrivacyGuard final : public QObject {
     Q_OBJECT
 public:
     enum class Pause { None, Locked, Idle };
-
-    // The idle pause's minutes: at most a day; what the option offers first.
-    static constexpr int kMaxIdleMinutes = 24 * 60;
-    static constexpr int kDefaultIdleMinutes = 10;
 
     struct Options {
         bool pauseWhenLocked = false;

@@ -22,6 +22,16 @@ struct ShotQueue::Request {
     bool Scheduled() const { return origin == Origin::Schedule; }
 };
 
+ShotVerdict ShotCheck::BeforeGrab(ShotOrigin, const ShotOrder&) {
+    return ShotVerdict::Go();
+}
+
+ShotVerdict ShotCheck::AfterGrab(ShotOrigin, const ShotOrder&, const QImage&) {
+    return ShotVerdict::Go();
+}
+
+void ShotCheck::Written(const WrittenPicture&) {}
+
 ShotQueue::ShotQueue(ScreenGrabber* grabber)
     : m_grabber(grabber), m_canvas(std::make_unique<ShotBitmap>()),
       m_jpeg(std::make_unique<JpegEncoder>()) {}
@@ -60,8 +70,8 @@ void ShotQueue::Ask(Origin origin, const std::function<ShotOrder()>& describe) {
     // Everything the picture needs is fixed now, however long the screen
     // takes to arrive.
     request.order = describe();
-    if (beforeGrab) {
-        const Verdict verdict = beforeGrab(origin, request.order);
+    for (ShotCheck* check : m_checks) {
+        const Verdict verdict = check->BeforeGrab(origin, request.order);
         if (!verdict.go) {
             Say(verdict.reason);
             return;
@@ -197,23 +207,32 @@ void ShotQueue::Finish(quint64 id, const ScreenGrabber::Result& result) {
         request.order.Restamp(readAt);
     }
 
-    if (afterGrab) {
-        const Verdict verdict = afterGrab(request.origin, request.order, request.canvas->image);
+    for (ShotCheck* check : m_checks) {
+        const Verdict verdict =
+            check->AfterGrab(request.origin, request.order, request.canvas->image);
         if (!verdict.go) {
             Say(verdict.reason);
             return;
         }
     }
 
-    const DrawnMark mark =
-        WriteShot(*request.canvas, request.order, *m_jpeg, m_savePath, result.scale);
+    WrittenPicture picture;
+    picture.mark = WriteShot(*request.canvas, request.order, *m_jpeg, m_savePath, result.scale);
+    picture.origin = request.origin;
+    picture.path = m_savePath;
+    picture.bytes = qint64(m_jpeg->Size());
+    // The folder it went into was fixed when the shot was asked for.
+    picture.day = request.order.clock.date();
+    picture.order = std::move(request.order);
+    for (ShotCheck* check : m_checks)
+        check->Written(picture);
     if (drawn)
-        drawn(mark);
-    if (request.order.includePointer && !result.pointerDrawn)
+        drawn(picture.mark);
+    if (picture.order.includePointer && !result.pointerDrawn)
         NotePointerSupport();
     if (request.openFolder) {
         // The folder the picture went into.
-        m_savePath = request.order.DayFolder();
+        m_savePath = picture.order.DayFolder();
         if (openFolder)
             openFolder(m_savePath);
     }

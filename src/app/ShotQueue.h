@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ShotCheck.h"
 #include "capture/ShotOrder.h"
 #include "capture/ShotWriter.h"
 #include "desktop/Platform.h"
@@ -9,6 +10,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <vector>
 
 class JpegEncoder;
 class ShotBitmap;
@@ -19,28 +21,12 @@ class ShotBitmap;
 // what the window shows of it goes through the callbacks below.
 class ShotQueue final {
 public:
-    // Who asked for a shot: the user (the button, a hotkey, --shot) or the
-    // schedule.
-    enum class Origin { User, Schedule };
+    using Origin = ShotOrigin;
+    using Verdict = ShotVerdict;
 
-    // A check's answer: go on, or leave the shot out and say why in the
-    // status bar (an empty reason: leave the status bar as it is).
-    struct Verdict {
-        bool go = true;
-        QString reason;
-        static Verdict Go() { return {}; }
-        static Verdict Skip(const QString& why) { return {false, why}; }
-    };
-
-    // Asked once a shot is described and before its grab is asked for: a
-    // reason to take no picture now (low disk space, a locked session, a
-    // private window in front). Lets every shot through unless set.
-    std::function<Verdict(Origin, const ShotOrder&)> beforeGrab;
-    // Asked with the raw grabbed screen, before the watermark is drawn on
-    // it: a reason to drop this picture (an unchanged screen, a private
-    // window that came to the front during the grab). Keeps every picture
-    // unless set.
-    std::function<Verdict(Origin, const ShotOrder&, const QImage& screen)> afterGrab;
+    // Adds a party to every shot's path, asked after those added before
+    // (the caller keeps it alive while the queue lives).
+    void AddCheck(ShotCheck* check) { m_checks.push_back(check); }
 
     // What the window shows. Each may stay empty.
     std::function<void(const QString&)> message;    // the status bar's message
@@ -94,6 +80,7 @@ private:
     // the first; made when first needed.
     std::unique_ptr<ShotBitmap> m_spare;
     std::unique_ptr<JpegEncoder> m_jpeg;
+    std::vector<ShotCheck*> m_checks;
     std::list<Request> m_requests;
     quint64 m_lastId = 0;
     bool m_nextOpensFolder = false;

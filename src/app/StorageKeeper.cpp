@@ -12,9 +12,9 @@ StorageKeeper::Seams RealSeams(StorageKeeper::Seams seams) {
         seams.files = [] { return ArchiveFiles::Create(); };
     if (!seams.freeSpace)
         seams.freeSpace = FreeDiskBytes;
-    // The wall clock (the program's test seam): one set back forces the
-    // next picture, one set forward brings it sooner; neither holds
-    // pictures back.
+    // The program's clock (its test seam), not a steady one: one set back
+    // forces the next picture, one set forward brings it sooner; neither
+    // holds pictures back.
     if (!seams.steadyMs)
         seams.steadyMs = [] { return Clock::Now().toMSecsSinceEpoch(); };
     return seams;
@@ -142,8 +142,7 @@ void StorageKeeper::SweepDone(const SweepSummary& summary) {
 bool StorageKeeper::BeforeScheduledGrab(const QString& root) {
     const FreeSpaceFloor::Check check = m_floor.Before(root, m_settings.minFreeMB);
     if (check.change == FreeSpaceFloor::Change::Paused)
-        emit Told(
-            QStringLiteral("磁盘剩余空间少于 %1 MB，定时截屏已暂停").arg(m_settings.minFreeMB));
+        emit Told(PausedText());
     else if (check.change == FreeSpaceFloor::Change::Resumed)
         emit Told(QStringLiteral("磁盘剩余空间已恢复，定时截屏继续"));
     return check.shoot;

@@ -34,8 +34,10 @@ public:
     struct Seams {
         StorageSweeper::FilesFactory files; // the archive as the sweep sees it
         FreeSpaceFloor::Probe freeSpace;    // free bytes of a path's file system
-        std::function<qint64()> steadyMs;   // milliseconds; the wall clock unless given
-        int hourMs = 60 * 60 * 1000;        // between two regular sweeps
+        // Milliseconds for the longest time without a saved picture: the
+        // program's clock (Clock::Now, not a steady clock) unless given.
+        std::function<qint64()> steadyMs;
+        int hourMs = 60 * 60 * 1000; // between two regular sweeps
         // A change of the rules (root, days, budget) waits this long for the
         // next keystroke before it removes anything: typing "30" passes "3".
         int settleMs = 10 * 1000;

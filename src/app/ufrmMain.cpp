@@ -4,11 +4,14 @@
 #include "app/Countdown.h"
 #include "app/ErrorGuard.h"
 #include "app/HotkeyBook.h"
-#include "app/StorageKeeper.h"
+#include "app/WatermarkPanel.h"
+#include "app/features/PrivacyFeature.h"
+#include "app/features/StorageFeature.h"
 #include "desktop/ProcessLocaleFormats.h"
 #include "settings/IniHelper.h"
 #include "ui/DialogProvider.h"
 #include "ui/ImageLabel.h"
+#include "ui/NumeralPainter.h"
 #include "ui/StatusPanel.h"
 #include "ui/UpDown.h"
 #include "ui/ufrmBigImg.h"
@@ -60,18 +63,16 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
     m_formats = FormatSettingsFor(user.shortDate, user.time);
     BuildLayout();
     ConnectShots();
-    ConnectPrivacy();
-    ConnectStorage();
-    // Privacy first: a picture it keeps out must not become the saved
-    // screen the unchanged-screen check compares with.
-    m_shots->beforeGrab = [this](ShotOrigin origin, const ShotOrder& order) {
-        const ShotQueue::Verdict privacy = PrivacyBeforeGrab(origin);
-        return privacy.go ? StorageBeforeGrab(origin, order) : privacy;
-    };
-    m_shots->afterGrab = [this](ShotOrigin origin, const ShotOrder&, const QImage& screen) {
-        const ShotQueue::Verdict privacy = PrivacyAfterGrab(origin);
-        return privacy.go ? StorageAfterGrab(origin, screen) : privacy;
-    };
+    WatermarkPanel::Links mark;
+    mark.ui = ui.get();
+    mark.dialogOwner = this;
+    mark.dialogs = m_dialogs.get();
+    mark.grabber = m_platform.grabber.get();
+    mark.shots = m_shots.get();
+    mark.formats = &m_formats;
+    mark.shotTime = &FShotTime;
+    mark.tellIfRefused = [this](bool stored) { TellIfRefused(stored); };
+    m_mark = std::make_unique<WatermarkPanel>(std::move(mark));
     m_countdown = new Countdown(
         ui->tmrInterval, [this] { return m_platform.grabber->PrepareLeadMs(); }, this);
     m_hotkeyBook = std::make_unique<HotkeyBook>(
@@ -79,6 +80,42 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
             return WriteIniString(SettingsSection(), keyName, number);
         });
     ConnectHandlers();
+
+    // What the window lends a feature.
+    FeatureHost host;
+    host.savePath = {ui->tsSavePath, ui->btnCleanTodayPic};
+    host.quality = {ui->sTabSheet2, ui->cbbCaptureScreens};
+    host.privacy = {ui->tsPrivacy, nullptr};
+    host.window = this;
+    host.session = m_platform.session.get();
+    host.focus = m_platform.focus.get();
+    host.say = [this](const QString& text) { SetMessage(text); };
+    host.message = [this] { return Message(); };
+    host.guard = [this](const std::function<void()>& f) { Guard(f); };
+    host.stored = [this](bool stored) { TellIfRefused(stored); };
+    host.numberEdit = [this](QLineEdit* edit, UpDown* steps, std::function<void()> changed) {
+        m_editHandlers.insert(edit, changed);
+        connect(edit, &QLineEdit::textEdited, this, [this, changed] { Guard(changed); });
+        steps->SetGuard([this](const std::function<void()>& f) { Guard(f); });
+        steps->SetWriter([this, edit](const QString& t) { SetEditText(edit, t); });
+        edit->installEventFilter(this);
+    };
+    host.holdChanged = [this] {
+        NumeralPainter::SetText(ui->lblInterval, ShownCount());
+        CentreNumeral();
+    };
+    host.rootPath = [this] { return FRootPath; };
+    for (int i = 0; i < ui->cbbPicType->count(); ++i)
+        host.picTypes << ui->cbbPicType->itemText(i);
+
+    // The features, one line each. The shot queue asks them in this order:
+    // privacy first, so that a picture it keeps out never becomes the saved
+    // screen the unchanged-screen check compares with.
+    m_features.push_back(std::make_unique<PrivacyFeature>(host));
+    m_features.push_back(std::make_unique<StorageFeature>(host));
+    for (const auto& feature : m_features)
+        m_shots->AddCheck(feature.get());
+
     RunGuarded([this] { FormCreate(); });
     // The viewer is made after the main window and stays hidden until asked for.
     m_bigImg = std::make_unique<TfrmBigImg>();
@@ -90,24 +127,23 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
 TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::ConnectHandlers() {
-    using Handler = void (TfrmMain::*)();
-    auto onEdit = [this](QLineEdit* e, Handler h) {
+    using Handler = std::function<void()>;
+    auto onEdit = [this](QLineEdit* e, const Handler& h) {
         m_editHandlers.insert(e, h);
-        connect(e, &QLineEdit::textEdited, this, [this, h] { Guard([this, h] { (this->*h)(); }); });
+        connect(e, &QLineEdit::textEdited, this, [this, h] { Guard(h); });
     };
-    onEdit(ui->edtInterval, &TfrmMain::edtIntervalChange);
-    onEdit(ui->edtRootSavePath, &TfrmMain::edtRootSavePathChange);
-    onEdit(ui->edtPicQuality, &TfrmMain::edtPicQualityChange);
-    onEdit(ui->edtMarkPreText, &TfrmMain::edtMarkPreTextChange);
-    onEdit(ui->edtMarkSufText, &TfrmMain::edtMarkSufTextChange);
-    onEdit(ui->edtMarkHorPix, &TfrmMain::edtMarkHorPixChange);
-    onEdit(ui->edtMarkVerPix, &TfrmMain::edtMarkVerPixChange);
-    onEdit(ui->edtHotKeyShow, &TfrmMain::edtHotKeyShowChange);
-    onEdit(ui->edtHotKeyCapture, &TfrmMain::edtHotKeyCaptureChange);
-    onEdit(ui->edtPauseIdleMinutes, &TfrmMain::edtPauseIdleMinutesChange);
+    onEdit(ui->edtInterval, [this] { edtIntervalChange(); });
+    onEdit(ui->edtRootSavePath, [this] { edtRootSavePathChange(); });
+    onEdit(ui->edtPicQuality, [this] { edtPicQualityChange(); });
+    onEdit(ui->edtMarkPreText, [this] { m_mark->edtMarkPreTextChange(); });
+    onEdit(ui->edtMarkSufText, [this] { m_mark->edtMarkSufTextChange(); });
+    onEdit(ui->edtMarkHorPix, [this] { m_mark->edtMarkHorPixChange(); });
+    onEdit(ui->edtMarkVerPix, [this] { m_mark->edtMarkVerPixChange(); });
+    onEdit(ui->edtHotKeyShow, [this] { edtHotKeyShowChange(); });
+    onEdit(ui->edtHotKeyCapture, [this] { edtHotKeyCaptureChange(); });
 
     for (UpDown* ud : {ui->udInterval, ui->udPicQuality, ui->udMarkHorPix, ui->udMarkVerPix,
-                       ui->udHotKeyShow, ui->udHotKeyCapture, ui->udPauseIdleMinutes}) {
+                       ui->udHotKeyShow, ui->udHotKeyCapture}) {
         ud->SetGuard([this](const std::function<void()>& f) { Guard(f); });
     }
     auto writer = [this](QLineEdit* e) {
@@ -119,49 +155,42 @@ void TfrmMain::ConnectHandlers() {
     ui->udMarkVerPix->SetWriter(writer(ui->edtMarkVerPix));
     ui->udHotKeyShow->SetWriter(writer(ui->edtHotKeyShow));
     ui->udHotKeyCapture->SetWriter(writer(ui->edtHotKeyCapture));
-    ui->udPauseIdleMinutes->SetWriter(writer(ui->edtPauseIdleMinutes));
 
     // The digits-only filter sees every key before the edit does.
     for (QLineEdit* e : {ui->edtInterval, ui->edtPicQuality, ui->edtMarkHorPix, ui->edtMarkVerPix,
-                         ui->edtHotKeyShow, ui->edtHotKeyCapture, ui->edtPauseIdleMinutes})
+                         ui->edtHotKeyShow, ui->edtHotKeyCapture})
         e->installEventFilter(this);
 
-    auto onClick = [this](QAbstractButton* b, Handler h) {
-        connect(b, &QAbstractButton::clicked, this,
-                [this, h] { Guard([this, h] { (this->*h)(); }); });
+    auto onClick = [this](QAbstractButton* b, const Handler& h) {
+        connect(b, &QAbstractButton::clicked, this, [this, h] { Guard(h); });
     };
-    onClick(ui->btnExit, &TfrmMain::btnExitClick);
-    onClick(ui->btnCap, &TfrmMain::btnCapClick);
-    onClick(ui->btnControl, &TfrmMain::btnControlClick);
-    onClick(ui->btnBrowserFolder, &TfrmMain::btnBrowserFolderClick);
-    onClick(ui->btnOpenRootFolder, &TfrmMain::btnOpenRootFolderClick);
-    onClick(ui->btnOpenTodayFolder, &TfrmMain::btnOpenTodayFolderClick);
-    onClick(ui->btnCleanTodayPic, &TfrmMain::btnCleanTodayPicClick);
-    onClick(ui->btnMarkColor, &TfrmMain::btnMarkColorClick);
-    onClick(ui->btnMarkFont, &TfrmMain::btnMarkFontClick);
-    onClick(ui->chkIncludeCur, &TfrmMain::chkIncludeCurClick);
-    onClick(ui->ckbSysAutorun, &TfrmMain::ckbSysAutorunClick);
-    onClick(ui->chkPauseWhenLocked, &TfrmMain::chkPauseWhenLockedClick);
-    onClick(ui->chkPauseIdle, &TfrmMain::chkPauseIdleClick);
-    // The list's every change is the user's: code sets it with signals blocked.
-    connect(ui->edtExcludeWindows, &QPlainTextEdit::textChanged, this,
-            [this] { Guard([this] { edtExcludeWindowsChange(); }); });
+    onClick(ui->btnExit, [this] { btnExitClick(); });
+    onClick(ui->btnCap, [this] { btnCapClick(); });
+    onClick(ui->btnControl, [this] { btnControlClick(); });
+    onClick(ui->btnBrowserFolder, [this] { btnBrowserFolderClick(); });
+    onClick(ui->btnOpenRootFolder, [this] { btnOpenRootFolderClick(); });
+    onClick(ui->btnOpenTodayFolder, [this] { btnOpenTodayFolderClick(); });
+    onClick(ui->btnCleanTodayPic, [this] { btnCleanTodayPicClick(); });
+    onClick(ui->btnMarkColor, [this] { m_mark->btnMarkColorClick(); });
+    onClick(ui->btnMarkFont, [this] { m_mark->btnMarkFontClick(); });
+    onClick(ui->chkIncludeCur, [this] { chkIncludeCurClick(); });
+    onClick(ui->ckbSysAutorun, [this] { ckbSysAutorunClick(); });
 
-    auto onPick = [this](QComboBox* c, Handler h) {
-        connect(c, &QComboBox::activated, this, [this, h] { Guard([this, h] { (this->*h)(); }); });
+    auto onPick = [this](QComboBox* c, const Handler& h) {
+        connect(c, &QComboBox::activated, this, [this, h] { Guard(h); });
     };
-    onPick(ui->cbbPicType, &TfrmMain::cbbPicTypeChange);
-    onPick(ui->cbbCaptureScreens, &TfrmMain::cbbCaptureScreensChange);
-    onPick(ui->cbMarkDate, &TfrmMain::cbMarkDateChange);
-    onPick(ui->cbMarkTime, &TfrmMain::cbMarkTimeChange);
-    onPick(ui->cbMarkPosition, &TfrmMain::cbMarkPositionChange);
+    onPick(ui->cbbPicType, [this] { cbbPicTypeChange(); });
+    onPick(ui->cbbCaptureScreens, [this] { cbbCaptureScreensChange(); });
+    onPick(ui->cbMarkDate, [this] { m_mark->cbMarkDateChange(); });
+    onPick(ui->cbMarkTime, [this] { m_mark->cbMarkTimeChange(); });
+    onPick(ui->cbMarkPosition, [this] { m_mark->cbMarkPositionChange(); });
 
-    auto onTick = [this](QTimer* t, Handler h) {
-        connect(t, &QTimer::timeout, this, [this, h] { Guard([this, h] { (this->*h)(); }); });
+    auto onTick = [this](QTimer* t, const Handler& h) {
+        connect(t, &QTimer::timeout, this, [this, h] { Guard(h); });
     };
-    onTick(ui->tmrInterval, &TfrmMain::tmrIntervalTimer);
-    onTick(ui->tmrTime, &TfrmMain::tmrTimeTimer);
-    onTick(ui->tmrClearMemory, &TfrmMain::tmrClearMemoryTimer);
+    onTick(ui->tmrInterval, [this] { tmrIntervalTimer(); });
+    onTick(ui->tmrTime, [this] { tmrTimeTimer(); });
+    onTick(ui->tmrClearMemory, [this] { tmrClearMemoryTimer(); });
     connect(m_countdown, &Countdown::ReadAheadDue, this,
             [this] { Guard([this] { PrepareNextShot(); }); });
 
@@ -187,8 +216,7 @@ void TfrmMain::FormCreate() {
     // error box shows it and the rest of the start-up still runs, so that the
     // window, its time fields and the hotkeys work.
     Guard([this] { LoadSettings(); });
-    Guard([this] { LoadPrivacySettings(); });
-    Guard([this] { UpdateMarkLayout(); });
+    Guard([this] { m_mark->UpdateMarkLayout(); });
     m_countdown->NewRun(ShotTimeSentinel(m_formats));
     FShotTime = ShotTimeSentinel(m_formats);
     ui->pgc1->setCurrentWidget(ui->tsSavePath);
@@ -197,13 +225,17 @@ void TfrmMain::FormCreate() {
     Guard([this] { ApplyHotKey(Setting::HotKeyCapture, ui->edtHotKeyCapture, ui->edtHotKeyShow); });
     ShowHotKeyNote();
     NotePointerSupport();
-    // Independent of the keys above: a bad one of those leaves these loaded.
-    Guard([this] { LoadStorageSettings(); });
-    m_storage->Start();
+    // Each feature reads its own keys: a bad one of the window's, or of
+    // another feature, leaves them loaded.
+    for (const auto& feature : m_features)
+        Guard([&] { feature->Load(); });
+    for (const auto& feature : m_features)
+        feature->Start();
     NoteScreenChoices();
     if (!m_screenChoiceProblem.isEmpty())
         AddMessage(std::exchange(m_screenChoiceProblem, QString()));
-    NotePrivacyProblems();
+    for (const auto& feature : m_features)
+        feature->StartupSaid();
 }
 
 void TfrmMain::FormClose() {
@@ -211,8 +243,8 @@ void TfrmMain::FormClose() {
     m_hotkeyBook->Release(SettingName(Setting::HotKeyShow));
     m_hotkeyBook->Release(SettingName(Setting::HotKeyCapture));
     m_shots->Close();
-    // A sweep in progress stops within one file operation.
-    m_storage->Stop();
+    for (const auto& feature : m_features)
+        feature->Stop();
 }
 
 void TfrmMain::btnExitClick() {
@@ -238,8 +270,6 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->sTabSheet6 && event->type() == QEvent::Show)
         LoadPromptPicture();
-    if (watched == ui->tsPrivacy && event->type() == QEvent::Show)
-        NotePrivacySupport();
     // The digits-only filter sees only keys that would type something; a
     // key is refused whole when one of its characters is.
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched) &&
@@ -279,7 +309,7 @@ void TfrmMain::SetEditText(QLineEdit* edit, const QString& text) {
         edit->setText(text);
     }
     if (const auto handler = m_editHandlers.value(edit))
-        (this->*handler)();
+        handler();
 }
 
 void TfrmMain::SetChecked(QCheckBox* box, bool checked) {
@@ -300,19 +330,7 @@ void TfrmMain::SetControlImageIndex(int index) {
     ui->btnControl->setIcon(QIcon(ui->ilStartStop[index == 0 ? 0 : 1]));
 }
 
-void TfrmMain::ApplyMarkFont() {
-    ui->lblFullMarkText->setFont(markFont.ToQFont());
-    QPalette p = ui->lblFullMarkText->palette();
-    p.setColor(QPalette::WindowText, TColorToQColor(markFont.color));
-    ui->lblFullMarkText->setPalette(p);
-}
-
-void TfrmMain::StoreString(Setting key, const QString& value) {
-    if (!StoreSetting(key, value))
-        SetMessage(QStringLiteral("设置保存失败: ") + ConfigFilePath());
-}
-
-void TfrmMain::StoreInteger(Setting key, int value) {
-    if (!StoreSetting(key, value))
+void TfrmMain::TellIfRefused(bool stored) {
+    if (!stored)
         SetMessage(QStringLiteral("设置保存失败: ") + ConfigFilePath());
 }

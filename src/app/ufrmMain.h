@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/PrivacyGuard.h"
+#include "app/Feature.h"
 #include "app/ShotQueue.h"
+#include "app/WatermarkPanel.h"
 #include "capture/DateTimeFormat.h"
 #include "capture/MarkFont.h"
 #include "capture/ShotOrder.h"
@@ -17,19 +18,20 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
 class Countdown;
 class HotkeyBook;
-class StorageKeeper;
 class TfrmBigImg;
 struct TfrmMainUi;
 
 // The main window: a view over the settings, the countdown, the hotkeys and
-// the shot queue. Its controls are private (TfrmMainUi); each carries its
-// member's name as objectName. The handlers of each subsystem are defined in
-// that subsystem's file under app/frmmain/.
+// the shot queue, and the holder of the features (app/features/), each added
+// with one line in the constructor. Its controls are private (TfrmMainUi);
+// each carries its member's name as objectName. The handlers of each
+// subsystem are defined in that subsystem's file under app/frmmain/.
 class TfrmMain final : public QWidget {
     Q_OBJECT
 
@@ -53,11 +55,9 @@ public:
     // Which picture btnControl shows: 0 start (idle), 1 stop (running).
     int ControlImageIndex() const { return m_controlImageIndex; }
     void SetControlImageIndex(int index);
-    // Applies the watermark font to lblFullMarkText.
-    void ApplyMarkFont();
-    // Stores a setting; a refused write is reported on the message panel.
-    void StoreString(Setting key, const QString& value);
-    void StoreInteger(Setting key, int value);
+    // Takes a store's result (StoreSetting, StoreTruthSetting): a refused
+    // write is reported on the message panel.
+    void TellIfRefused(bool stored);
     // Runs `f` as a way in from Qt: an error shows the error box.
     void Guard(const std::function<void()>& f);
 
@@ -68,13 +68,8 @@ public:
     const QString& RootPath() const { return FRootPath; }
     // The stamp of the latest shot asked for (the sentinel before any).
     const QDateTime& ShotTime() const { return FShotTime; }
-    // The watermark line last laid out or drawn, and its top-left corner.
-    const QString& MarkText() const { return FMarkText; }
-    QPoint MarkPlace() const { return {FMarkX, FMarkY}; }
-    // Lays the watermark out again for the fields as they are now.
-    void UpdateMarkLayout();
-    // The font the watermark is drawn in.
-    const MarkFont& WatermarkFont() const { return markFont; }
+    // The watermark tab: its handlers, its font, the line last laid out.
+    WatermarkPanel& Mark() const { return *m_mark; }
     // The id of the hotkey applied last.
     quint16 HotKeyId() const { return FHotKeyAtom; }
     // The schedule's countdown and the shots in progress.
@@ -89,20 +84,11 @@ public slots:
     void FormCreate();
     void FormClose();
     void btnExitClick();
-    // shot, schedule, watermark
+    // shot, schedule (the watermark's are WatermarkPanel's)
     void btnCapClick();
     void btnControlClick();
     void tmrIntervalTimer();
     void edtIntervalChange();
-    void edtMarkPreTextChange();
-    void edtMarkSufTextChange();
-    void cbMarkDateChange();
-    void cbMarkTimeChange();
-    void cbMarkPositionChange();
-    void edtMarkHorPixChange();
-    void edtMarkVerPixChange();
-    void btnMarkColorClick();
-    void btnMarkFontClick();
     // window rules
     void tmrTimeTimer();
     // settings
@@ -131,14 +117,9 @@ public slots:
     void tmrClearMemoryTimer();
     // viewer
     void img1Click();
-    // privacy
-    void chkPauseWhenLockedClick();
-    void chkPauseIdleClick();
-    void edtPauseIdleMinutesChange();
-    void edtExcludeWindowsChange();
 
 public:
-    // The digits-only filter of the six numeric edits: `key` becomes the null
+    // The digits-only filter of the numeric edits: `key` becomes the null
     // character when refused.
     void edtIntervalKeyPress(QObject* sender, QChar& key);
     // Puts the countdown numeral back in its place, centred under the window
@@ -156,30 +137,9 @@ private:
     // The whole description of a shot stamped FShotTime, from the fields as
     // they are now. Throws when a margin is no number.
     ShotOrder DescribeShot() const;
-    // The watermark as the fields set it, margins left at 0.
-    MarkOrder CurrentMark() const;
     // A picture was written with `mark`.
     void ShotDrawn(const DrawnMark& mark);
-    // After a picture: the shot canvas and the preview follow the fields again.
-    void RefreshPreview();
     void ConnectShots();
-    // ---- the storage options (app/frmmain/Storage.cpp) ----
-    // Their rows on the first two tabs, after the tabs' own controls.
-    void BuildStorageRows();
-    // The keeper, its messages, and its checks on the shot queue.
-    void ConnectStorage();
-    // The storage options' part of the shot queue's two checks.
-    ShotQueue::Verdict StorageBeforeGrab(ShotOrigin origin, const ShotOrder& order);
-    ShotQueue::Verdict StorageAfterGrab(ShotOrigin origin, const QImage& screen);
-    // The rows from the settings file (a bad value is told, its default used).
-    void LoadStorageSettings();
-    // The user changed a storage number (`value` 0: the option is off).
-    void StorageOptionChange(Setting key, int value);
-    void chkSkipUnchangedClick();
-    // The root or the picture types the sweep looks at changed.
-    void StorageArchiveChange();
-    // Where our own window lies on a grabbed `screen`; empty when hidden.
-    QRect OwnWindowOn(const QImage& screen) const;
     void NotePointerSupport();
     // Greys out the choices of screens this desktop cannot take, the reason
     // in the item's hint.
@@ -187,11 +147,6 @@ private:
     // Adds `text` to the message panel, after what it already says.
     void AddMessage(const QString& text);
     ScreenChoice ChosenScreens() const;
-    // Places `text` on the screen by the position fields, for a screen of
-    // `scale` physical pixels per window pixel.
-    void LayOutMark(const QString& text, qreal scale = 1.0);
-    // Shows `text` in the preview.
-    void ShowMarkPreview(const QString& text);
     bool ConfirmMsg(const QString& text);
     void LoadSettings();
     // Today's folder under the root, by the clock.
@@ -212,25 +167,9 @@ private:
     void ReadLocaleFormats();
     void SetLocaleFormats();
 
-    // The privacy options: loaded on their own, so that a bad value of an
-    // earlier key cannot leave them off; the guard's checks around each grab.
-    void LoadPrivacySettings();
-    // Tells what loading them found wrong, once start-up has said its own.
-    void NotePrivacyProblems();
-    void ConnectPrivacy();
-    // The privacy options' part of the shot queue's two checks.
-    ShotQueue::Verdict PrivacyBeforeGrab(ShotOrigin origin);
-    ShotQueue::Verdict PrivacyAfterGrab(ShotOrigin origin);
-    void ApplyPrivacy();
-    // The idle pause's minutes as the tab sets them: 0 while unchecked.
-    int PauseIdleMinutes() const;
-    void ShowPause(PrivacyGuard::Pause pause);
-    // What the numeral shows: the count, or a dash while a pause holds the
+    // What the numeral shows: the count, or a dash while a feature holds the
     // running schedule.
     QString ShownCount() const;
-    // Disables, with the reason as tooltip, an option this desktop cannot
-    // keep; asked the first time the tab shows.
-    void NotePrivacySupport();
 
     void BuildLayout();
     // The fifth tab's picture, decoded on first need.
@@ -240,9 +179,6 @@ private:
     // ---- state ----
     quint16 FHotKeyAtom = 0;
     QString FRootPath;
-    qint32 FMarkX = 0;
-    qint32 FMarkY = 0;
-    QString FMarkText;
     QString FLocaleDateFmt;
     QString FLocaleTimeFmt;
     // The date-time zero, 1899-12-30 00:00:00, until start-up sets it to the
@@ -255,7 +191,7 @@ private:
     FormatSettings m_formats;
     int m_controlImageIndex = 0;
     // The edits' change handlers, for SetEditText.
-    QHash<QLineEdit*, void (TfrmMain::*)()> m_editHandlers;
+    QHash<QLineEdit*, std::function<void()>> m_editHandlers;
     // The countdown on the numeral and the chain of scheduled stamps.
     Countdown* m_countdown = nullptr;
     // Which hotkeys are held, and what a press means.
@@ -265,15 +201,10 @@ private:
     // start-up's own messages are out.
     QString m_screenChoiceProblem;
     int tmrClearMemoryTag = 10;
-    MarkFont dlgFont;     // the font the font dialog opens on
-    TColor dlgColor1 = 0; // the colour the colour dialog opens on
-    MarkFont markFont;    // the watermark font: the font of lblFullMarkText
-    // The storage options at work: sweeps, the floor, unchanged screens.
-    std::unique_ptr<StorageKeeper> m_storage;
     std::unique_ptr<TfrmMainUi> ui;
-    std::unique_ptr<PrivacyGuard> m_privacy;
-    bool m_privacySupportNoted = false;
-    QString m_privacyProblems;
+    std::unique_ptr<WatermarkPanel> m_mark;
+    // In the order the shot queue asks them.
+    std::vector<std::unique_ptr<Feature>> m_features;
     // Declared last: it goes first, and no grab finishing later reaches a
     // member that went.
     std::unique_ptr<ShotQueue> m_shots;

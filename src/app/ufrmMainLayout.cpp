@@ -2,8 +2,8 @@
 #include "app/ufrmMain.h"
 #include "app/ufrmMainUi.h"
 
-#include "app/PrivacyGuard.h"
 #include "capture/MarkLayout.h"
+#include "ui/Controls.h"
 #include "ui/ImageLabel.h"
 #include "ui/NumeralPainter.h"
 #include "ui/StatusPanel.h"
@@ -27,32 +27,12 @@
 
 namespace {
 
-const QColor kText(0x99, 0x89, 0x89);     // 9013657
+using controls::edit;
+using controls::kText;
+using controls::label;
+using controls::place;
+
 const QColor kListText(0x87, 0x86, 0x86); // 8816263
-
-template <class W> W* place(W* w, const char* name, int x, int y, int width, int height) {
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(x, y, width, height);
-    return w;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
-    auto* l = place(new QLabel(text, parent), name, x, y, w, h);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, kText);
-    l->setPalette(p);
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
-                int h) {
-    auto* e = place(new QLineEdit(text, parent), name, x, y, w, h);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, Qt::black);
-    p.setColor(QPalette::Text, kText);
-    e->setPalette(p);
-    return e;
-}
 
 QComboBox* list(QWidget* parent, const char* name, const QStringList& items, int selected, int x,
                 int y, int w, int h) {
@@ -245,8 +225,6 @@ void TfrmMain::BuildLayout() {
     ui->lblFullMarkText->setObjectName(QStringLiteral("lblFullMarkText"));
     ui->lblFullMarkText->setAlignment(Qt::AlignCenter);
     ui->lblFullMarkText->setGeometry(0, 0, 76, 23);
-    markFont = MarkFont{QStringLiteral("Tahoma"), 0, PixelsToPoints(19), 0xFFFFFF};
-    ApplyMarkFont();
     ui->scrlbx1->setWidget(ui->lblFullMarkText);
 
     ui->lbl1 = label(ui->tsMark, "lbl1", QStringLiteral("水印前缀:"), 22, 100, 65, 16);
@@ -343,68 +321,17 @@ void TfrmMain::BuildLayout() {
         c->setPalette(p);
     }
 
-    // tab 6: privacy
-    ui->chkPauseWhenLocked = place(new QCheckBox(QStringLiteral("锁屏时暂停截屏"), ui->tsPrivacy),
-                                   "chkPauseWhenLocked", 28, 20, 300, 22);
-    ui->chkPauseWhenLocked->setToolTip(
-        QStringLiteral("会话锁定或屏幕保护程序运行时不定时截屏，解锁后继续"));
-    ui->chkPauseIdle =
-        place(new QCheckBox(QStringLiteral("离开"), ui->tsPrivacy), "chkPauseIdle", 28, 54, 56, 22);
-    ui->edtPauseIdleMinutes =
-        edit(ui->tsPrivacy, "edtPauseIdleMinutes",
-             QString::number(PrivacyGuard::kDefaultIdleMinutes), 86, 53, 48, 24);
-    ui->udPauseIdleMinutes = new UpDown(ui->edtPauseIdleMinutes, 1, PrivacyGuard::kMaxIdleMinutes,
-                                        PrivacyGuard::kDefaultIdleMinutes, ui->tsPrivacy);
-    ui->udPauseIdleMinutes->setObjectName(QStringLiteral("udPauseIdleMinutes"));
-    ui->lblPauseIdle =
-        label(ui->tsPrivacy, "lblPauseIdle", QStringLiteral("分钟后暂停截屏"), 156, 57, 200, 16);
-    const QString idleTip =
-        QStringLiteral("这么多分钟没有键盘或鼠标操作后不定时截屏，一有操作就继续");
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->chkPauseIdle, ui->edtPauseIdleMinutes})
-        w->setToolTip(idleTip);
-    // Read as one sentence by a screen reader, whichever part has the focus.
-    ui->chkPauseIdle->setAccessibleName(QStringLiteral("离开若干分钟后暂停截屏"));
-    ui->edtPauseIdleMinutes->setAccessibleName(QStringLiteral("离开多少分钟后暂停截屏"));
-    ui->lblExcludeWindows = label(ui->tsPrivacy, "lblExcludeWindows",
-                                  QStringLiteral("以下窗口在前台时不截屏:"), 28, 94, 420, 16);
-    ui->edtExcludeWindows =
-        place(new QPlainTextEdit(ui->tsPrivacy), "edtExcludeWindows", 28, 114, 420, 130);
-    ui->edtExcludeWindows->setToolTip(
-        QStringLiteral("每行一项：窗口标题中的字词或程序名，不区分大小写"));
-    ui->edtExcludeWindows->setAccessibleName(QStringLiteral("以下窗口在前台时不截屏"));
-    // Tab leaves the list, as it leaves every other field; an entry never
-    // holds one.
-    ui->edtExcludeWindows->setTabChangesFocus(true);
-    {
-        QPalette p = ui->edtExcludeWindows->palette();
-        p.setColor(QPalette::Base, Qt::black);
-        p.setColor(QPalette::Text, kText);
-        ui->edtExcludeWindows->setPalette(p);
-    }
-    for (QCheckBox* c : {ui->chkPauseWhenLocked, ui->chkPauseIdle}) {
-        QPalette p = c->palette();
-        p.setColor(QPalette::WindowText, kText);
-        c->setPalette(p);
-    }
-    ui->lblExcludeWindows->setBuddy(ui->edtExcludeWindows);
-    ui->lblPauseIdle->setBuddy(ui->edtPauseIdleMinutes);
-    // Which options this desktop can keep is asked when the tab first shows.
-    ui->tsPrivacy->installEventFilter(this);
-
     // ---- non-visual ----
     ui->tmrInterval = timer(this, "tmrInterval", false);
     ui->tmrTime = timer(this, "tmrTime", true);
     ui->tmrClearMemory = timer(this, "tmrClearMemory", true);
     tmrClearMemoryTag = 10;
-    dlgFont = MarkFont{QStringLiteral("Tahoma"), 0, PixelsToPoints(11), 0};
-    dlgColor1 = 0;
 
     // ---- focus order ----
     // The preview box only shows; the keyboard goes past it.
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui->sLabel3, ui->lblInterval, ui->sLabel1, ui->sLabel4, ui->sLabel5,
-             ui->lblCaptureScreens, ui->scrlbx1, ui->sLabel18, ui->img1, ui->gb2, ui->lblPauseIdle,
-             ui->lblExcludeWindows})
+             ui->lblCaptureScreens, ui->scrlbx1, ui->sLabel18, ui->img1, ui->gb2})
         w->setFocusPolicy(Qt::NoFocus);
     auto chain = [](std::initializer_list<QWidget*> ws) {
         QWidget* prev = nullptr;
@@ -423,8 +350,4 @@ void TfrmMain::BuildLayout() {
            ui->btnMarkFont});
     chain({ui->edtHotKeyShow, ui->edtHotKeyCapture});
     chain({ui->chkIncludeCur, ui->ckbSysAutorun});
-
-    BuildStorageRows();
-    chain(
-        {ui->chkPauseWhenLocked, ui->chkPauseIdle, ui->edtPauseIdleMinutes, ui->edtExcludeWindows});
 }

@@ -7,14 +7,12 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
 class ImageLabel;
-class NumberOption;
 class StatusPanel;
 class UpDown;
 
@@ -49,11 +47,6 @@ struct TfrmMainUi {
     QPushButton* btnOpenRootFolder = nullptr;
     QPushButton* btnOpenTodayFolder = nullptr;
     QPushButton* btnCleanTodayPic = nullptr;
-    // the storage options below the buttons (app/frmmain/Storage.cpp)
-    NumberOption* optKeepDays = nullptr;
-    NumberOption* optMaxStorageGB = nullptr;
-    NumberOption* optMinFreeMB = nullptr;
-    QLabel* lblStorageUsage = nullptr;
 
     // tab 2
     QLabel* sLabel4 = nullptr;
@@ -63,9 +56,6 @@ struct TfrmMainUi {
     UpDown* udPicQuality = nullptr;
     QLabel* lblCaptureScreens = nullptr;
     QComboBox* cbbCaptureScreens = nullptr;
-    // unchanged screens, below the quality (app/frmmain/Storage.cpp)
-    QCheckBox* chkSkipUnchanged = nullptr;
-    NumberOption* optKeepEveryMinutes = nullptr;
 
     // tab 3
     QScrollArea* scrlbx1 = nullptr;
@@ -106,15 +96,8 @@ struct TfrmMainUi {
     QCheckBox* chkIncludeCur = nullptr;
     QCheckBox* ckbSysAutorun = nullptr;
 
-    // tab 6: privacy
+    // tab 6, its controls the privacy feature's
     QWidget* tsPrivacy = nullptr;
-    QCheckBox* chkPauseWhenLocked = nullptr;
-    QCheckBox* chkPauseIdle = nullptr; // "离开" [N] "分钟后暂停截屏"
-    QLineEdit* edtPauseIdleMinutes = nullptr;
-    UpDown* udPauseIdleMinutes = nullptr;
-    QLabel* lblPauseIdle = nullptr;
-    QLabel* lblExcludeWindows = nullptr;
-    QPlainTextEdit* edtExcludeWindows = nullptr; // one entry a line
 
     // non-visual components
     QTimer* tmrInterval = nullptr;

@@ -16,8 +16,9 @@ struct Row {
 
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
-#define SNAPVANE_SETTING_ROW(name, kind, def, firstStart)                                          \
-    {{Setting::name, QLatin1String(#name), SettingKind::kind, FirstStart::firstStart},             \
+#define SNAPVANE_SETTING_ROW(name, kind, def, firstStart, low, high, offShows)                     \
+    {{Setting::name, QLatin1String(#name), SettingKind::kind, FirstStart::firstStart,              \
+      SettingRange{low, high, offShows}},                                                          \
      [] { return QString(def); }},
         SNAPVANE_SETTINGS(SNAPVANE_SETTING_ROW)
 #undef SNAPVANE_SETTING_ROW
@@ -51,6 +52,14 @@ QString SettingName(Setting key) {
 
 QString SettingDefault(Setting key) {
     return RowOf(key).def();
+}
+
+const SettingRange& SettingRangeOf(Setting key) {
+    return Describe(key).range;
+}
+
+int SettingDefaultNumber(Setting key) {
+    return StrToInt(SettingDefault(key));
 }
 
 QString SettingsSection() {
@@ -92,34 +101,35 @@ ScreenChoice ReadScreenChoice(QString* problem) {
 
 namespace {
 
-QString BadValue(Setting key, const QString& text) {
-    return QStringLiteral("设置 %1=%2 无效，已使用默认值 %3")
-        .arg(SettingName(key), text, SettingDefault(key));
+void TellBadValue(Setting key, const QString& text, QStringList* problems) {
+    if (problems)
+        *problems << QStringLiteral("设置 %1=%2 无效，已使用默认值 %3")
+                         .arg(SettingName(key), text, SettingDefault(key));
 }
 
 } // namespace
 
-bool ReadTruthSettingOrDefault(Setting key, QString& problem) {
+int ReadNumberOrDefault(Setting key, QStringList* problems) {
+    const SettingRange& range = SettingRangeOf(key);
+    Q_ASSERT(range.Checked());
+    const QString text = ReadSetting(key);
+    int value = 0;
+    // Blanks around a hand-edited number are no fault of the number.
+    if (TryStrToInt(text.trimmed(), value) && range.Takes(value))
+        return value;
+    TellBadValue(key, text, problems);
+    return SettingDefaultNumber(key);
+}
+
+bool ReadTruthOrDefault(Setting key, QStringList* problems) {
     Q_ASSERT(Describe(key).kind == SettingKind::Truth);
-    problem.clear();
     const QString text = ReadSetting(key);
     try {
         return StrToBool(text);
     } catch (const EConvertError&) {
-        problem = BadValue(key, text);
+        TellBadValue(key, text, problems);
         return StrToBool(SettingDefault(key));
     }
-}
-
-int ReadNumberSettingOrDefault(Setting key, int min, int max, QString& problem) {
-    Q_ASSERT(Describe(key).kind == SettingKind::IntegerText);
-    problem.clear();
-    const QString text = ReadSetting(key);
-    int value = 0;
-    if (TryStrToInt(text.trimmed(), value) && value >= min && value <= max)
-        return value;
-    problem = BadValue(key, text);
-    return StrToInt(SettingDefault(key));
 }
 
 bool StoreSetting(Setting key, const QString& value) {
@@ -128,4 +138,8 @@ bool StoreSetting(Setting key, const QString& value) {
 
 bool StoreSetting(Setting key, int value) {
     return WriteIniInteger(SettingsSection(), SettingName(key), value);
+}
+
+bool StoreTruthSetting(Setting key, bool value) {
+    return StoreSetting(key, value ? QStringLiteral("True") : QStringLiteral("False"));
 }

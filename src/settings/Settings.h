@@ -4,6 +4,7 @@
 
 #include <QLatin1String>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -27,47 +28,63 @@ enum class SettingKind {
 enum class FirstStart { Writes, LeavesAbsent };
 
 // The table: name, kind, default (what a read yields while the key is
-// absent; an expression giving a QString), first start. The keys a first
-// start writes come in the order it writes them, the hotkeys last: they are
-// stored by their application at the end of start-up, not while loading.
-// A new key is one line at the end, LeavesAbsent.
+// absent; an expression giving a QString), first start, and for a number
+// that is checked when read: the lowest and highest value it takes and, where
+// 0 turns its option off, the number its row shows while off (else 0). A key
+// with 0, 0, 0 there is read by its kind's own rule. The keys a first start
+// writes come in the order it writes them, the hotkeys last: they are stored
+// by their application at the end of start-up, not while loading. A new key
+// is one line at the end, LeavesAbsent.
 // clang-format off
-#define SNAPVANE_SETTINGS(KEY)                                          \
-    KEY(RootSavePath,  Text,        DefaultRootSavePath(), Writes)       \
-    KEY(AutoCapture,   Truth,       "True",                LeavesAbsent) \
-    KEY(Interval,      IntegerText, "15",                  Writes)       \
-    KEY(PicType,       Integer,     "0",                   LeavesAbsent) \
-    KEY(PicQuality,    IntegerText, "90",                  Writes)       \
-    KEY(MarkPreText,   Text,        "",                    Writes)       \
-    KEY(MarkDate,      Integer,     "1",                   LeavesAbsent) \
-    KEY(MarkTime,      Integer,     "1",                   LeavesAbsent) \
-    KEY(MarkSufText,   Text,        "",                    Writes)       \
-    KEY(MarkName,      Text,        "宋体",                LeavesAbsent) \
-    KEY(MarkStyle,     Style,       "",                    LeavesAbsent) \
-    KEY(MarkSize,      Integer,     "18",                  LeavesAbsent) \
-    KEY(MarkColor,     Colour,      "clRed",               LeavesAbsent) \
-    KEY(MarkPosition,  Integer,     "0",                   LeavesAbsent) \
-    KEY(MarkHorPix,    IntegerText, "0",                   LeavesAbsent) \
-    KEY(MarkVerPix,    IntegerText, "0",                   LeavesAbsent) \
-    KEY(SysAutorun,    ExactTruth,  "True",                Writes)       \
-    KEY(IncludeCur,    ExactTruth,  "True",                Writes)       \
-    KEY(HotKeyShow,    IntegerText, "3",                   Writes)       \
-    KEY(HotKeyCapture, IntegerText, "4",                   Writes)       \
-    KEY(CaptureScreens, Integer,    "0",                   LeavesAbsent) \
-    KEY(KeepDays,      Integer,     "0",                   LeavesAbsent) \
-    KEY(MaxStorageGB,  Integer,     "0",                   LeavesAbsent) \
-    KEY(MinFreeMB,     Integer,     "0",                   LeavesAbsent) \
-    KEY(SkipUnchanged, Truth,       "False",               LeavesAbsent) \
-    KEY(KeepEveryMinutes, Integer,  "10",                  LeavesAbsent) \
-    KEY(PauseWhenLocked,  Truth,       "False",            LeavesAbsent) \
-    KEY(PauseIdleMinutes, IntegerText, "0",                LeavesAbsent) \
-    KEY(ExcludeWindows,   Text,        "",                 LeavesAbsent)
+#define SNAPVANE_SETTINGS(KEY)                                                               \
+    KEY(RootSavePath,     Text,        DefaultRootSavePath(), Writes,       0, 0, 0)         \
+    KEY(AutoCapture,      Truth,       "True",                LeavesAbsent, 0, 0, 0)         \
+    KEY(Interval,         IntegerText, "15",                  Writes,       0, 0, 0)         \
+    KEY(PicType,          Integer,     "0",                   LeavesAbsent, 0, 0, 0)         \
+    KEY(PicQuality,       IntegerText, "90",                  Writes,       0, 0, 0)         \
+    KEY(MarkPreText,      Text,        "",                    Writes,       0, 0, 0)         \
+    KEY(MarkDate,         Integer,     "1",                   LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkTime,         Integer,     "1",                   LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkSufText,      Text,        "",                    Writes,       0, 0, 0)         \
+    KEY(MarkName,         Text,        "宋体",                LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkStyle,        Style,       "",                    LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkSize,         Integer,     "18",                  LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkColor,        Colour,      "clRed",               LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkPosition,     Integer,     "0",                   LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkHorPix,       IntegerText, "0",                   LeavesAbsent, 0, 0, 0)         \
+    KEY(MarkVerPix,       IntegerText, "0",                   LeavesAbsent, 0, 0, 0)         \
+    KEY(SysAutorun,       ExactTruth,  "True",                Writes,       0, 0, 0)         \
+    KEY(IncludeCur,       ExactTruth,  "True",                Writes,       0, 0, 0)         \
+    KEY(HotKeyShow,       IntegerText, "3",                   Writes,       0, 0, 0)         \
+    KEY(HotKeyCapture,    IntegerText, "4",                   Writes,       0, 0, 0)         \
+    KEY(CaptureScreens,   Integer,     "0",                   LeavesAbsent, 0, 0, 0)         \
+    KEY(KeepDays,         Integer,     "0",                   LeavesAbsent, 1, 3650, 30)     \
+    KEY(MaxStorageGB,     Integer,     "0",                   LeavesAbsent, 1, 100000, 50)   \
+    KEY(MinFreeMB,        Integer,     "0",                   LeavesAbsent, 1, 1048576, 500) \
+    KEY(SkipUnchanged,    Truth,       "False",               LeavesAbsent, 0, 0, 0)         \
+    KEY(KeepEveryMinutes, Integer,     "10",                  LeavesAbsent, 1, 1440, 0)      \
+    KEY(PauseWhenLocked,  Truth,       "False",               LeavesAbsent, 0, 0, 0)         \
+    KEY(PauseIdleMinutes, IntegerText, "0",                   LeavesAbsent, 1, 1440, 10)     \
+    KEY(ExcludeWindows,   Text,        "",                    LeavesAbsent, 0, 0, 0)
 // clang-format on
 
 enum class Setting {
-#define SNAPVANE_SETTING_ID(name, kind, def, firstStart) name,
+#define SNAPVANE_SETTING_ID(name, kind, def, firstStart, low, high, offShows) name,
     SNAPVANE_SETTINGS(SNAPVANE_SETTING_ID)
 #undef SNAPVANE_SETTING_ID
+};
+
+// The values a checked number takes. `offShows` > 0: 0 is a value too, and
+// turns the option off; its row then shows `offShows`.
+struct SettingRange {
+    int low = 0;
+    int high = 0;
+    int offShows = 0;
+    bool Checked() const { return low != 0 || high != 0; }
+    bool ZeroIsOff() const { return offShows > 0; }
+    bool Takes(int value) const {
+        return (ZeroIsOff() && value == 0) || (value >= low && value <= high);
+    }
 };
 
 struct SettingInfo {
@@ -75,6 +92,7 @@ struct SettingInfo {
     QLatin1String name;
     SettingKind kind;
     FirstStart firstStart;
+    SettingRange range;
 };
 
 // Every key's row, in the table's order.
@@ -84,6 +102,10 @@ const SettingInfo& Describe(Setting key);
 QString SettingName(Setting key);
 // What a read of the key yields while it is absent.
 QString SettingDefault(Setting key);
+// The range of a checked number (Checked() false for every other key).
+const SettingRange& SettingRangeOf(Setting key);
+// The default of a number key, as a number.
+int SettingDefaultNumber(Setting key);
 
 // The section that holds every key.
 QString SettingsSection();
@@ -99,11 +121,14 @@ bool ReadTruthSetting(Setting key);
 // gives the primary screen, and `problem` says so in words for the user;
 // otherwise it is left empty.
 ScreenChoice ReadScreenChoice(QString* problem);
-// Reads of keys whose bad text must not stop start-up: a text the key's kind
-// cannot read, or a number outside [min, max], yields the key's default, and
-// `problem` says for the user which key held what (else it is left empty).
-bool ReadTruthSettingOrDefault(Setting key, QString& problem);
-int ReadNumberSettingOrDefault(Setting key, int min, int max, QString& problem);
+// The one reader of keys whose bad text must not stop start-up: a checked
+// number, or a truth value. A text the key's kind cannot read, or a number
+// its range does not take, yields the key's default, and a line naming the
+// key and what it held is added to `problems` (when given).
+int ReadNumberOrDefault(Setting key, QStringList* problems = nullptr);
+bool ReadTruthOrDefault(Setting key, QStringList* problems = nullptr);
 // True once written; false when the platform refused the write.
 bool StoreSetting(Setting key, const QString& value);
 bool StoreSetting(Setting key, int value);
+// A truth value, as "True" or "False": the one way every switch is stored.
+bool StoreTruthSetting(Setting key, bool value);

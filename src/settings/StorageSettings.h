@@ -1,23 +1,20 @@
 #pragma once
 
+#include "settings/Settings.h"
+
 #include <QString>
 #include <QStringList>
 
 // The storage options as stored: a budget for old pictures, a free-space
 // floor, and skipping pictures of an unchanged screen. Each number is one
-// key; 0 turns its option off.
+// key of the settings table, which holds its range; 0 turns its option off.
 struct StorageSettings {
-    // The ranges a stored value and the window's fields keep to (0 aside).
-    static constexpr int kMaxKeepDays = 3650;
-    static constexpr int kMaxStorageGB = 100000;
-    static constexpr int kMaxMinFreeMB = 1048576;
-    static constexpr int kMaxKeepEveryMinutes = 1440;
-
     int keepDays = 0;     // the days with pictures kept, today among them
     int maxStorageGB = 0; // the most the pictures may take
     int minFreeMB = 0;    // below this much free space scheduled shots wait
     bool skipUnchanged = false;
-    int keepEveryMinutes = 10; // the longest time without a saved picture
+    // The longest time without a saved picture.
+    int keepEveryMinutes = SettingDefaultNumber(Setting::KeepEveryMinutes);
 
     qint64 MaxBytes() const { return qint64(maxStorageGB) * 1024 * 1024 * 1024; }
     bool operator==(const StorageSettings& o) const {

@@ -75,6 +75,14 @@ NumberOption::NumberOption(QWidget* parent, const char* name, bool checkable, co
     ShowChecked(!m_box);
 }
 
+NumberOption::NumberOption(QWidget* parent, Setting key, const Texts& texts, int x, int y,
+                           int beforeWidth, int numberWidth)
+    : NumberOption(parent, Describe(key).name.data(), SettingRangeOf(key).ZeroIsOff(), texts,
+                   SettingRangeOf(key).low, SettingRangeOf(key).high,
+                   SettingRangeOf(key).ZeroIsOff() ? SettingRangeOf(key).offShows
+                                                   : SettingDefaultNumber(key),
+                   x, y, beforeWidth, numberWidth) {}
+
 int NumberOption::Value() const {
     if (m_box && !m_box->isChecked())
         return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Settings.h"
+
 #include <QObject>
 #include <QString>
 
@@ -30,6 +32,11 @@ public:
     // `fallback` is the number shown while the stored value is 0.
     NumberOption(QWidget* parent, const char* name, bool checkable, const Texts& texts, int min,
                  int max, int fallback, int x, int y, int beforeWidth, int numberWidth);
+    // The row of a key of the settings table: named after it, with its range
+    // and, where 0 turns it off, a check box and the number shown while off
+    // (else its default).
+    NumberOption(QWidget* parent, Setting key, const Texts& texts, int x, int y, int beforeWidth,
+                 int numberWidth);
 
     // 0 when unchecked; the number otherwise.
     int Value() const;

@@ -239,7 +239,7 @@ QRect OrdinaryStampInk(const TfrmMain& w, const QString& text, QPoint margins) {
     ShotBitmap ordinary;
     ordinary.image = QImage(margins.x() + 400, margins.y() + 200, QImage::Format_RGB32);
     ordinary.image.fill(Qt::black);
-    ordinary.font = w.WatermarkFont().ToQFont();
+    ordinary.font = w.Mark().WatermarkFont().ToQFont();
     ordinary.color = Qt::white;
     ordinary.TextOut(margins.x(), margins.y(), text);
     return InkOf(ordinary.image, [](QRgb c) { return qGray(c) > 128; });

@@ -23,10 +23,10 @@ void TfrmMain::ApplyAutorun() {
     const QString path = QCoreApplication::applicationFilePath();
     // The setting is written before the entry is touched.
     if (ui->ckbSysAutorun->isChecked()) {
-        StoreString(Setting::SysAutorun, QStringLiteral("True"));
+        TellIfRefused(StoreTruthSetting(Setting::SysAutorun, true));
         m_platform.autorun->Write(kAutorunName, path);
     } else {
-        StoreString(Setting::SysAutorun, QStringLiteral("False"));
+        TellIfRefused(StoreTruthSetting(Setting::SysAutorun, false));
         m_platform.autorun->Remove(kAutorunName);
     }
 }

@@ -33,7 +33,7 @@ void TfrmMain::btnBrowserFolderClick() {
         path += QLatin1Char('/');
     SetEditText(ui->edtRootSavePath, path);
     // Written even when the edit already showed it.
-    StoreString(Setting::RootSavePath, path);
+    TellIfRefused(StoreSetting(Setting::RootSavePath, path));
 }
 
 void TfrmMain::btnOpenRootFolderClick() {

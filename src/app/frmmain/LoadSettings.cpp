@@ -4,6 +4,7 @@
 #include "app/ufrmMainUi.h"
 
 #include "app/Countdown.h"
+#include "app/WatermarkPanel.h"
 #include "settings/Settings.h"
 #include "ui/UpDown.h"
 
@@ -57,27 +58,7 @@ void TfrmMain::LoadSettings() {
     selectIndex(ui->cbMarkTime, ReadIntegerSetting(Setting::MarkTime));
     SetEditText(ui->edtMarkSufText, ReadSetting(Setting::MarkSufText));
 
-    const QString name = ReadSetting(Setting::MarkName);
-    markFont.name = name;
-    ApplyMarkFont();
-    dlgFont.name = name;
-
-    // Styles are only ever added: both fonts start without any.
-    const int style = StyleFromName(ReadSetting(Setting::MarkStyle));
-    markFont.styles |= style;
-    ApplyMarkFont();
-    dlgFont.styles |= style;
-
-    const int size = ReadIntegerSetting(Setting::MarkSize);
-    markFont.size = size;
-    ApplyMarkFont();
-    dlgFont.size = size;
-
-    const QString colour = ReadSetting(Setting::MarkColor);
-    markFont.color = StringToColor(colour);
-    ApplyMarkFont();
-    dlgFont.color = StringToColor(colour);
-    dlgColor1 = StringToColor(colour);
+    m_mark->LoadFont();
 
     selectIndex(ui->cbMarkPosition, ReadIntegerSetting(Setting::MarkPosition));
 
@@ -112,23 +93,23 @@ void TfrmMain::edtRootSavePathChange() {
     while (end > begin && trimmable(text.at(end - 1)))
         --end;
     FRootPath = text.mid(begin, end - begin);
-    StoreString(Setting::RootSavePath, FRootPath);
-    StorageArchiveChange();
+    TellIfRefused(StoreSetting(Setting::RootSavePath, FRootPath));
+    for (const auto& feature : m_features)
+        feature->RootChanged();
 }
 
 void TfrmMain::cbbPicTypeChange() {
-    StoreInteger(Setting::PicType, ui->cbbPicType->currentIndex());
+    TellIfRefused(StoreSetting(Setting::PicType, ui->cbbPicType->currentIndex()));
 }
 
 void TfrmMain::cbbCaptureScreensChange() {
-    StoreInteger(Setting::CaptureScreens, ui->cbbCaptureScreens->currentIndex());
+    TellIfRefused(StoreSetting(Setting::CaptureScreens, ui->cbbCaptureScreens->currentIndex()));
 }
 
 void TfrmMain::edtPicQualityChange() {
-    StoreString(Setting::PicQuality, ui->edtPicQuality->text());
+    TellIfRefused(StoreSetting(Setting::PicQuality, ui->edtPicQuality->text()));
 }
 
 void TfrmMain::chkIncludeCurClick() {
-    StoreString(Setting::IncludeCur,
-                ui->chkIncludeCur->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    TellIfRefused(StoreTruthSetting(Setting::IncludeCur, ui->chkIncludeCur->isChecked()));
 }

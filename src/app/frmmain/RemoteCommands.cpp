@@ -3,13 +3,11 @@
 #include "app/ufrmMain.h"
 
 #include "common/Clock.h"
+#include "ui/BringBack.h"
 
 void TfrmMain::ActivateCommand() {
     // Hidden or minimised, the window comes back in its normal state.
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    BringBack(this);
 }
 
 void TfrmMain::ShotCommand() {

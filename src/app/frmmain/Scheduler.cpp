@@ -12,6 +12,20 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
+namespace {
+
+const QString kPausedNumeral = QStringLiteral("—");
+
+// Whether a feature holds the running schedule back now (a pause).
+bool Held(const std::vector<std::unique_ptr<Feature>>& features) {
+    return std::any_of(features.begin(), features.end(),
+                       [](const auto& feature) { return feature->HoldsSchedule(); });
+}
+
+} // namespace
+
 void TfrmMain::tmrIntervalTimer() {
     m_countdown->Tick(ui->edtInterval->text(), [this](const QDateTime& stamp) {
         FShotTime = stamp;
@@ -25,7 +39,7 @@ void TfrmMain::tmrIntervalTimer() {
 void TfrmMain::PrepareNextShot() {
     // Only ahead of the tick's own grab, never ahead of one still queued,
     // and never of a screen the pause keeps out.
-    if (m_shots->Idle() && m_privacy->Paused() == PrivacyGuard::Pause::None)
+    if (m_shots->Idle() && !Held(m_features))
         m_platform.grabber->PrepareScreens(ChosenScreens(), ui->chkIncludeCur->isChecked());
 }
 
@@ -51,7 +65,7 @@ void TfrmMain::btnControlClick() {
         // The clock has been ticking: its text is brought up to date at
         // once, so that the restart never leaves a second out.
         tmrTimeTimer();
-        StoreString(Setting::AutoCapture, QStringLiteral("True"));
+        TellIfRefused(StoreTruthSetting(Setting::AutoCapture, true));
         ui->btnControl->setToolTip(QStringLiteral("点击【停止】自动截屏！"));
     } else {
         m_countdown->NewRun(ShotTimeSentinel(m_formats));
@@ -59,16 +73,22 @@ void TfrmMain::btnControlClick() {
         SetControlImageIndex(0);
         RestartCountdown(ui->edtInterval->text());
         m_countdown->Halt();
-        StoreString(Setting::AutoCapture, QStringLiteral("False"));
+        TellIfRefused(StoreTruthSetting(Setting::AutoCapture, false));
         ui->btnControl->setToolTip(QStringLiteral("点击【开启】自动截屏！"));
         CentreNumeral();
     }
 }
 
 void TfrmMain::edtIntervalChange() {
-    StoreString(Setting::Interval, ui->edtInterval->text().trimmed());
+    TellIfRefused(StoreSetting(Setting::Interval, ui->edtInterval->text().trimmed()));
     RestartCountdown(ui->edtInterval->text());
     CentreNumeral();
+}
+
+QString TfrmMain::ShownCount() const {
+    if (m_countdown->Running() && Held(m_features))
+        return kPausedNumeral;
+    return m_countdown->Shown();
 }
 
 bool TfrmMain::ShotDueWithin(int seconds) const {

@@ -3,7 +3,8 @@
 #include "app/ufrmMain.h"
 #include "app/ufrmMainUi.h"
 
-#include "app/StorageKeeper.h"
+#include "app/WatermarkPanel.h"
+
 #include "capture/JpegEncoder.h"
 #include "capture/ShotBitmap.h"
 #include "capture/ShotFiles.h"
@@ -35,7 +36,7 @@ void TfrmMain::ConnectShots() {
         AddMessage(kNoPointer);
     };
     m_shots->settled = [this] {
-        RefreshPreview();
+        m_mark->RefreshPreview();
         // A desktop's way of reading the screen may be found only now.
         NoteScreenChoices();
     };
@@ -54,19 +55,14 @@ ShotOrder TfrmMain::DescribeShot() const {
     order.quality = ui->edtPicQuality->text();
     order.includePointer = ui->chkIncludeCur->isChecked();
     order.screens = ChosenScreens();
-    order.mark = CurrentMark();
+    order.mark = m_mark->CurrentMark();
     order.mark.horMargin = StrToInt(ui->edtMarkHorPix->text());
     order.mark.verMargin = StrToInt(ui->edtMarkVerPix->text());
     return order;
 }
 
 void TfrmMain::ShotDrawn(const DrawnMark& mark) {
-    FMarkText = mark.text;
-    FMarkX = mark.at.x();
-    FMarkY = mark.at.y();
-    // Every shot brings the preview up to date, its time part included.
-    RefreshPreview();
-    m_storage->Written(Clock::Date(), qint64(m_shots->Jpeg().Size()));
+    m_mark->Drawn(mark);
     SetMessage(QStringLiteral(" 截屏成功 (时间: ") +
                FormatDateTime(m_formats.longTimeFormat, Clock::Now(), m_formats) +
                QLatin1Char(')'));

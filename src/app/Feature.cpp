@@ -1,0 +1,3 @@
+#include "app/Feature.h"
+
+Feature::~Feature() = default;
