@@ -99,6 +99,7 @@ private slots:
     void lateAnswerAfterTimeoutOnlyCleansUp();
     void askedOnceWhileUnanswered();
     void openRequestClosedWhenGrabberGoes();
+    void questionPastThePortalsPatience_data();
     void questionPastThePortalsPatience();
 
 private:
@@ -296,20 +297,42 @@ void TestPortalGrabFake::openRequestClosedWhenGrabberGoes() {
     QTRY_COMPARE(m_portal->closed, 1);
 }
 
+void TestPortalGrabFake::questionPastThePortalsPatience_data() {
+    // What the portal does with a request once it stops waiting for its
+    // question: GNOME 43's never answers it, GNOME 48's answers "failed".
+    QTest::addColumn<bool>("answersFailed");
+    QTest::newRow("never answered") << false;
+    QTest::newRow("answered failed") << true;
+}
+
 void TestPortalGrabFake::questionPastThePortalsPatience() {
-    // The portal stops waiting for its question before the grab gives up:
-    // its request will never be answered.
-    PortalScreenshotGrabber grabber(QDBusConnection::sessionBus(), std::chrono::milliseconds(600),
-                                    std::chrono::milliseconds(400));
+    QFETCH(bool, answersFailed);
+    // The portal stops waiting for its question before the grab gives up;
+    // where it answers, long before: only its answer can end the grab.
+    const std::chrono::milliseconds patience(400);
+    const std::chrono::milliseconds timeout(answersFailed ? 20000 : 600);
+    PortalScreenshotGrabber grabber(QDBusConnection::sessionBus(), timeout, patience);
     QImage picture;
     GrabWait wait;
+    QElapsedTimer asked;
+    asked.start();
     grabber.Grab(picture, false, wait.Recorder(1));
     QVERIFY(WaitForCalls(1));
+    if (answersFailed) {
+        QTest::qWait(int(patience.count() - asked.elapsed()) + 20);
+        m_portal->Respond(0, 2, {});
+    }
     QVERIFY(wait.WaitFor(1));
     QVERIFY2(wait.results[0].error.contains(QStringLiteral("Allow")),
              qPrintable(wait.results[0].error));
     QVERIFY(wait.results[0].lasting);
-    QTRY_COMPARE(m_portal->closed, 1);
+    // An answered request is not closed; one never answered is.
+    if (answersFailed) {
+        QTest::qWait(100);
+        QCOMPARE(m_portal->closed, 0);
+    } else {
+        QTRY_COMPARE(m_portal->closed, 1);
+    }
 
     // A scheduled grab asks no new question: it fails at once, quietly.
     grabber.Grab(picture, false, wait.Recorder(2));

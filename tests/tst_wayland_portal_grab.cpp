@@ -8,6 +8,9 @@
 #include "support/GrabWait.h"
 #include "support/PatternWindow.h"
 
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -29,6 +32,22 @@ std::set<QString> PortalFiles() {
             files.insert(it.next());
     }
     return files;
+}
+
+// Whether GNOME Shell shows its overview (which hides every window); it is
+// closed, through the same property, when `close` is set.
+bool OverviewOpen(bool close = false) {
+    const QString shell = QStringLiteral("org.gnome.Shell");
+    const QString property = QStringLiteral("OverviewActive");
+    QDBusInterface properties(shell, QStringLiteral("/org/gnome/Shell"),
+                              QStringLiteral("org.freedesktop.DBus.Properties"));
+    const QDBusReply<QDBusVariant> open = properties.call(QStringLiteral("Get"), shell, property);
+    if (!open.isValid() || !open.value().variant().toBool())
+        return false;
+    if (close)
+        properties.call(QStringLiteral("Set"), shell, property,
+                        QVariant::fromValue(QDBusVariant(false)));
+    return true;
 }
 
 bool OnDesktop(const char* name) {
@@ -54,8 +73,43 @@ private:
 
 void TestWaylandPortalGrab::initTestCase() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
-    if (!qEnvironmentVariableIsSet("SNAPVANE_EXPECT_QUESTION"))
-        QVERIFY(m_window.ShowAndWait());
+    if (qEnvironmentVariableIsSet("SNAPVANE_EXPECT_QUESTION"))
+        return;
+    QVERIFY(m_window.ShowAndWait());
+    if (!OnDesktop("GNOME"))
+        return;
+    // The window has drawn its frame full screen, but GNOME Shell may not
+    // show it so yet: it eases a new window into place, and its overview
+    // shows a small copy of it on a grey background. The shell opens the
+    // overview at start only once its background is loaded and its main
+    // loop idle, which on a busy machine can come after the harness saw the
+    // overview closed and after this window appeared (seen with GNOME 48):
+    // it is closed here then. The tests begin once GNOME's own capture
+    // shows the window filling the primary screen.
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens())
+        desktop |= screen->geometry();
+    const QRect primary =
+        QGuiApplication::primaryScreen()->geometry().translated(-desktop.topLeft());
+    QString error;
+    QImage capture;
+    const bool filled = QTest::qWaitFor(
+        [&] {
+            if (OverviewOpen(true))
+                qInfo("GNOME's overview was open: closed");
+            capture = DesktopCapture::Portal(&error);
+            if (capture.isNull())
+                return false;
+            return PatternWindow::Mismatches(capture.copy(primary)) == 0;
+        },
+        60000);
+    QVERIFY2(filled,
+             qPrintable(capture.isNull()
+                            ? error
+                            : QStringLiteral("GNOME's own capture never showed the pattern "
+                                             "window filling the primary screen%1")
+                                  .arg(OverviewOpen() ? QStringLiteral(": the overview is open")
+                                                      : QString())));
 }
 
 void TestWaylandPortalGrab::grabShowsTheScreen() {

@@ -495,9 +495,10 @@ private slots:
         }
     }
 
-    // Nobody answers: the portal stops waiting after 25 s and never answers
-    // that request, and the shell shows no second question while the first
-    // is up. The program says so once and asks no new question on its own;
+    // Nobody answers: the portal stops waiting after 25 s (GNOME 43's then
+    // never answers that request, GNOME 48's answers it with a failure), the
+    // question stays on the screen, and the shell shows no second one while
+    // it is up. The program says so once and asks no new question on its own;
     // once the user has closed the old question, a shot they ask for poses
     // a new one, and once allowed the schedule goes on.
     void questionAskedAgainByTheUser() {

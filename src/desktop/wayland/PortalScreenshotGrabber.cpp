@@ -171,15 +171,19 @@ void PortalScreenshotGrabber::GiveUpQuestion() {
     m_current->Close();
     m_current->deleteLater();
     m_current = nullptr;
-    m_questionDropped = true;
-    m_hintGiven = true;
-    m_awaiting =
+    QuestionDropped(
         Failed(QStringLiteral(
                    "%1 秒内没有回应。桌面可能在询问是否允许本程序截屏 (GNOME: \"Allow "
                    "Applications to Take Screenshots?\")，但没有得到回答，桌面已不再等待这次询问，"
                    "此后再回答它也无效。定时截屏不会再次询问；请先关闭屏幕上仍在的询问，再点击"
                    "“手动截屏”或按截屏热键，在新的询问中选择允许 (Allow)。")
-                   .arg(seconds));
+                   .arg(seconds)));
+}
+
+void PortalScreenshotGrabber::QuestionDropped(const QString& message) {
+    m_questionDropped = true;
+    m_hintGiven = true;
+    m_awaiting = message;
     std::deque<Waiting> waiting = std::move(m_waiting);
     m_waiting.clear();
     for (Waiting& w : waiting)
@@ -192,6 +196,23 @@ void PortalScreenshotGrabber::Answered(PortalRequest* request,
     if (request != m_current)
         return;
     m_current = nullptr;
+    // A newer portal (GNOME 48's) does not stay silent once it stops waiting
+    // for its question: it answers the request with a failure, while the
+    // question may still be on the screen. A failure that came only that
+    // late is that, or a refusal after long thought: either way the schedule
+    // must not pose the question anew by itself.
+    if (answer.error.isEmpty() && answer.response == 2 &&
+        m_sent.elapsed() >= m_portalGivesUp.count()) {
+        QuestionDropped(Failed(
+            QStringLiteral(
+                "门户在 %1 秒后才回答，且是失败。桌面可能询问过是否允许本程序截屏 (GNOME: "
+                "\"Allow Applications to Take Screenshots?\")，但询问没有得到回答 (桌面已不再"
+                "等待它，此后再回答它也无效) 或被拒绝。定时截屏不会再次询问；请先关闭屏幕上仍在的"
+                "询问，再点击“手动截屏”或按截屏热键，在新的询问中选择允许 (Allow)。")
+                .arg((m_sent.elapsed() + 500) / 1000)));
+        ArmTimer();
+        return;
+    }
     const QUrl uri(answer.results.value(QStringLiteral("uri")).toString());
     const bool anyServed =
         std::any_of(m_waiting.begin(), m_waiting.end(), [](const Waiting& w) { return w.served; });

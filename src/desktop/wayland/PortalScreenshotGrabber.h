@@ -22,14 +22,15 @@
 // share its picture. The first grab that gives up says what to answer;
 // until a shot works again, later failures repeat those words, marked as
 // lasting, so they are told once. The portal waits for its question only
-// so long (xdg-desktop-portal: 25 s, D-Bus's default call timeout) and then
-// never answers the request, even when the user answers the question still
-// on the screen. A request that old is closed; from then on a scheduled
-// grab fails at once with words that say so, and only a grab the user asks
-// for poses the question again, so that no new question turns up every
-// half minute while nobody is there. The portal draws no pointer. A
-// request still open when the grabber goes is closed: no one waits for its
-// answer.
+// so long (xdg-desktop-portal: 25 s, D-Bus's default call timeout); then
+// GNOME 43's never answers the request, and GNOME 48's answers it with a
+// failure, even when the user answers the question still on the screen. A
+// request that old is closed, a failure that late taken for the same; from
+// then on a scheduled grab fails at once with words that say so, and only
+// a grab the user asks for poses the question again, so that no new
+// question turns up every half minute while nobody is there. The portal
+// draws no pointer. A request still open when the grabber goes is closed:
+// no one waits for its answer.
 class PortalScreenshotGrabber final : public QObject, public ScreenGrabber {
     Q_OBJECT
 public:
@@ -74,6 +75,10 @@ private:
     // The request in flight is past the portal's patience: closed, and every
     // grab waiting fails with what the user can do.
     void GiveUpQuestion();
+    // The question is gone unanswered: every grab waiting fails with
+    // `message`, and so does every scheduled one until a user's grab has
+    // asked anew.
+    void QuestionDropped(const QString& message);
 
     QDBusConnection m_bus;
     std::chrono::milliseconds m_timeout;
