@@ -20,8 +20,9 @@ declare -A allowed=(
     [desktop/x11]="common desktop desktop/xdg"
     [desktop/wayland]="common desktop desktop/xdg"
     [desktop/win32]="common desktop"
-    [app]="common settings capture ui desktop app/frmmain"
+    [app]="common settings capture ui desktop app/frmmain app/features"
     [app/frmmain]="common settings capture ui desktop app"
+    [app/features]="common settings capture ui desktop app"
 )
 
 fail=0
