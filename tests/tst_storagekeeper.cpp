@@ -44,7 +44,7 @@ struct Fixture {
     explicit Fixture(int hourMs = 60 * 60 * 1000, int settleMs = 10 * 1000) {
         StorageKeeper::Seams seams;
         seams.freeSpace = [this](const QString&) { return freeBytes; };
-        seams.steadyMs = [this] { return nowMs; };
+        seams.clockMs = [this] { return nowMs; };
         seams.hourMs = hourMs;
         seams.settleMs = settleMs;
         keeper = std::make_unique<StorageKeeper>(seams);

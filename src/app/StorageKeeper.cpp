@@ -15,8 +15,8 @@ StorageKeeper::Seams RealSeams(StorageKeeper::Seams seams) {
     // The program's clock (its test seam), not a steady one: one set back
     // forces the next picture, one set forward brings it sooner; neither
     // holds pictures back.
-    if (!seams.steadyMs)
-        seams.steadyMs = [] { return Clock::Now().toMSecsSinceEpoch(); };
+    if (!seams.clockMs)
+        seams.clockMs = [] { return Clock::Now().toMSecsSinceEpoch(); };
     return seams;
 }
 
@@ -157,7 +157,7 @@ bool StorageKeeper::AfterGrab(const QImage& grabbed, const QRect& excluded, bool
     if (!m_settings.skipUnchanged)
         return true;
     const ChangeDetector::Judgement judgement =
-        m_detector.Judge(grabbed, excluded, m_seams.steadyMs(), m_settings.keepEveryMinutes);
+        m_detector.Judge(grabbed, excluded, m_seams.clockMs(), m_settings.keepEveryMinutes);
     if (scheduled && !judgement.save()) {
         emit Told(UnchangedText());
         return false;
@@ -168,7 +168,7 @@ bool StorageKeeper::AfterGrab(const QImage& grabbed, const QRect& excluded, bool
 
 void StorageKeeper::Written(const QDate& day, qint64 bytes) {
     if (std::exchange(m_judged, false))
-        m_detector.Accept(m_seams.steadyMs());
+        m_detector.Accept(m_seams.clockMs());
     if (!m_usageKnown)
         return; // the first sweep counts it
     const bool wasOver = m_usage.Over(m_sweepMaxBytes);

@@ -36,7 +36,7 @@ public:
         FreeSpaceFloor::Probe freeSpace;    // free bytes of a path's file system
         // Milliseconds for the longest time without a saved picture: the
         // program's clock (Clock::Now, not a steady clock) unless given.
-        std::function<qint64()> steadyMs;
+        std::function<qint64()> clockMs;
         int hourMs = 60 * 60 * 1000; // between two regular sweeps
         // A change of the rules (root, days, budget) waits this long for the
         // next keystroke before it removes anything: typing "30" passes "3".

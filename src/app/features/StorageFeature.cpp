@@ -144,9 +144,11 @@ void StorageFeature::OptionChanged(Setting key, int value) {
     case Setting::MinFreeMB:
         s.minFreeMB = value;
         break;
-    default:
+    case Setting::KeepEveryMinutes:
         s.keepEveryMinutes = value;
         break;
+    default:
+        Q_UNREACHABLE();
     }
     m_keeper->SetSettings(s);
 }
