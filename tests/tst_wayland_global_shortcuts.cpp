@@ -172,8 +172,7 @@ void TestWaylandGlobalShortcuts::keyboardPress() {
     service.Register(service.IdForName(QStringLiteral("HotKeyCapture")), kCtrl, F(4));
     QVERIFY(bound.wait(30000));
     QVERIFY(WaitUntilKdeHas(F(6)));
-    QVERIFY(PressKdeKeys({kLeftCtrl, kF6}));
-    QVERIFY(pressed.wait(10000));
+    QVERIFY(PressKdeKeysUntil({kLeftCtrl, kF6}, [&] { return !pressed.isEmpty(); }));
     QCOMPARE(pressed[0][1].toInt(), F(6));
     pressed.clear();
     QVERIFY(PressKdeKeys({kLeftCtrl, kF4}));

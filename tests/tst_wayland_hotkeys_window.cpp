@@ -86,14 +86,12 @@ private slots:
                                            HotkeyService::ModControl, HotkeyService::VkF1 + n - 1),
                                        int(Qt::ControlModifier) | (Qt::Key_F1 + n - 1)));
 
-        QVERIFY(PressKdeKeys({kLeftCtrl, kF5}));
-        QTRY_COMPARE_WITH_TIMEOUT(m_grabber->grabs, 1, 10000);
-        QCOMPARE(QDir(m_fx->Dir() + QStringLiteral("/shots/2015-12-22")).entryList(QDir::Files),
-                 QStringList{QStringLiteral("09\uFF1A05\uFF1A03.jpg")});
-        QVERIFY(PressKdeKeys({kLeftCtrl, kF6}));
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
-        QVERIFY(PressKdeKeys({kLeftCtrl, kF6}));
-        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 10000);
+        QVERIFY(PressKdeKeysUntil({kLeftCtrl, kF5}, [&] { return m_grabber->grabs > 0; }));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QDir(m_fx->Dir() + QStringLiteral("/shots/2015-12-22")).entryList(QDir::Files),
+            QStringList{QStringLiteral("09\uFF1A05\uFF1A03.jpg")}, 10000);
+        QVERIFY(PressKdeKeysUntil({kLeftCtrl, kF6}, [&] { return !w->isVisible(); }));
+        QVERIFY(PressKdeKeysUntil({kLeftCtrl, kF6}, [&] { return w->isVisible(); }));
         QCOMPARE(m_grabber->grabs, 1);
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
     }

@@ -41,6 +41,23 @@ bool PressKdeKeys(const QString& helper, const QStringList& linuxKeyCodes) {
     return status == 0;
 }
 
+bool PressKdeKeysUntil(const QStringList& linuxKeyCodes, const std::function<bool()>& arrived,
+                       int presses) {
+    for (int press = 1; press <= presses; ++press) {
+        if (!PressKdeKeys(linuxKeyCodes))
+            return false;
+        QDeadlineTimer deadline(5000);
+        while (!arrived() && !deadline.hasExpired())
+            QTest::qWait(50);
+        if (arrived())
+            return true;
+        qWarning().noquote() << "the press of" << linuxKeyCodes.join(QLatin1Char('+'))
+                             << "did not arrive within 5 s (press" << press << "of" << presses
+                             << ")";
+    }
+    return false;
+}
+
 namespace {
 
 QDBusMessage KGlobalAccelCall(const QString& path, const QString& interface, const QString& method,

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Presses modifiers+key as a keyboard would inside KDE, through KWin's fake
 // input: `helper` is the built kde-fake-key, `linuxKeyCodes` the keys'
 // Linux input codes, modifiers first. The helper is let in by a desktop
@@ -20,6 +22,14 @@ inline bool PressKdeKeys(const QStringList& linuxKeyCodes) {
     return false;
 #endif
 }
+
+// Presses the keys as PressKdeKeys does until `arrived` holds, waiting up
+// to five seconds after each press, at most `presses` times. In the
+// headless KDE a press made soon after a shortcut was bound has now and then
+// not arrived (rarely; the cause is not known): a press made again is said
+// in the log. False when the helper failed or no press arrived.
+bool PressKdeKeysUntil(const QStringList& linuxKeyCodes, const std::function<bool()>& arrived,
+                       int presses = 3);
 
 // Waits until KDE's shortcut service (kglobalaccel, inside KWin) has the
 // shortcut `shortcutId` of `component` on the key `qtKey` (a Qt key with
