@@ -119,7 +119,7 @@ void TestFolderCommands::pickedFolderEndsInOneSlash() {
     WindowFixture fx;
     auto w = fx.MakeWindow();
     fx.fakes.dialogs->folders.push_back(picked);
-    w->btnBrowserFolderClick();
+    w->Folders().btnBrowserFolderClick();
     QCOMPARE(fx.fakes.dialogs->questions, QStringList{QStringLiteral("选择目录")});
     QCOMPARE(Control<QLineEdit>(*w, "edtRootSavePath")->text(), root);
     QCOMPARE(Window::RootPath(*w), root);
@@ -136,7 +136,7 @@ void TestFolderCommands::pickingTheShownFolderWritesTheSettingAgain() {
     QVERIFY(WriteIniString(QStringLiteral("Main"), QStringLiteral("RootSavePath"),
                            QStringLiteral("/elsewhere/")));
     fx.fakes.dialogs->folders.push_back(QStringLiteral("/srv/shots"));
-    w->btnBrowserFolderClick();
+    w->Folders().btnBrowserFolderClick();
     QCOMPARE(Control<QLineEdit>(*w, "edtRootSavePath")->text(), QStringLiteral("/srv/shots/"));
     QCOMPARE(Window::RootPath(*w), QStringLiteral("/srv/shots/"));
     QCOMPARE(w->Message(), QStringLiteral("before"));
@@ -159,7 +159,7 @@ void TestFolderCommands::cancelledPickChangesNothing() {
     const QByteArray config = fx.ConfigBytes();
     if (!cancel)
         fx.fakes.dialogs->folders.push_back(picked);
-    w->btnBrowserFolderClick();
+    w->Folders().btnBrowserFolderClick();
     QCOMPARE(Control<QLineEdit>(*w, "edtRootSavePath")->text(), QStringLiteral("/srv/shots/"));
     QCOMPARE(Window::RootPath(*w), QStringLiteral("/srv/shots/"));
     QCOMPARE(fx.ConfigBytes(), config);
@@ -184,7 +184,7 @@ void TestFolderCommands::openRootFolder() {
         root = root.arg(fx.Dir());
     auto w = windowOnRoot(fx, root);
     w->SetMessage(QStringLiteral("before"));
-    w->btnOpenRootFolderClick();
+    w->Folders().btnOpenRootFolderClick();
     if (opens) {
         QCOMPARE(fx.fakes.shell->opened, QStringList{root});
         QCOMPARE(w->Message(), QStringLiteral("before"));
@@ -203,7 +203,7 @@ void TestFolderCommands::openTodayFolder() {
     const QString today = DayFolder(root, fx.now.date());
 
     // Before the first shot of the day: reported, and nothing is created.
-    w->btnOpenTodayFolderClick();
+    w->Folders().btnOpenTodayFolderClick();
     QCOMPARE(w->Message(), QStringLiteral("今天目录不存在！"));
     QVERIFY(fx.fakes.shell->opened.isEmpty());
     QVERIFY(!QFileInfo::exists(today));
@@ -211,18 +211,18 @@ void TestFolderCommands::openTodayFolder() {
 
     QVERIFY(QDir().mkpath(today));
     w->SetMessage(QStringLiteral("before"));
-    w->btnOpenTodayFolderClick();
+    w->Folders().btnOpenTodayFolderClick();
     QCOMPARE(fx.fakes.shell->opened, QStringList{today});
     QCOMPARE(w->Message(), QStringLiteral("before"));
 
     // After midnight the command acts on the new day's folder.
     fx.now = fx.now.addDays(1);
-    w->btnOpenTodayFolderClick();
+    w->Folders().btnOpenTodayFolderClick();
     QCOMPARE(w->Message(), QStringLiteral("今天目录不存在！"));
     QCOMPARE(fx.fakes.shell->opened.size(), 1);
     const QString tomorrow = DayFolder(root, fx.now.date());
     QVERIFY(QDir().mkpath(tomorrow));
-    w->btnOpenTodayFolderClick();
+    w->Folders().btnOpenTodayFolderClick();
     QCOMPARE(fx.fakes.shell->opened, (QStringList{today, tomorrow}));
 }
 
@@ -234,7 +234,7 @@ void TestFolderCommands::noKeepsEverything() {
     auto w = windowOnRoot(fx, root);
     w->SetMessage(QStringLiteral("before"));
     fx.fakes.dialogs->answers.push_back(false);
-    w->btnCleanTodayPicClick();
+    w->Folders().btnCleanTodayPicClick();
     QCOMPARE(fx.fakes.dialogs->questions, QStringList{QStringLiteral("确认|") + kQuestion});
     QCOMPARE(tree(today), QStringList{QStringLiteral("09：00：00.jpg")});
     QCOMPARE(w->Message(), QStringLiteral("before"));
@@ -255,7 +255,7 @@ void TestFolderCommands::yesDeletesEverythingInside() {
     WriteAll(yesterday + QStringLiteral("23：59：59.jpg"), "jpeg");
     auto w = windowOnRoot(fx, root);
     fx.fakes.dialogs->answers.push_back(true);
-    w->btnCleanTodayPicClick();
+    w->Folders().btnCleanTodayPicClick();
     QCOMPARE(w->Message(), QStringLiteral("清空今天截图成功！"));
     QVERIFY(!QFileInfo::exists(today));
     // Only today's folder goes.
@@ -273,12 +273,12 @@ void TestFolderCommands::yesWithoutTodayFolder() {
     WriteAll(DayFolder(root, fx.now.date()).chopped(1), "jpeg");
     auto w = windowOnRoot(fx, root);
     fx.fakes.dialogs->answers = {true, true};
-    w->btnCleanTodayPicClick();
+    w->Folders().btnCleanTodayPicClick();
     QCOMPARE(w->Message(), QStringLiteral("目录不存在！"));
     QVERIFY(QFileInfo(DayFolder(root, fx.now.date()).chopped(1)).isFile());
     fx.now = fx.now.addDays(1);
     w->SetMessage(QString());
-    w->btnCleanTodayPicClick();
+    w->Folders().btnCleanTodayPicClick();
     QCOMPARE(w->Message(), QStringLiteral("目录不存在！"));
     QVERIFY(fx.errors.isEmpty());
 }
@@ -299,7 +299,7 @@ void TestFolderCommands::linksGoAsLinks() {
 
     auto w = windowOnRoot(fx, root);
     fx.fakes.dialogs->answers.push_back(true);
-    w->btnCleanTodayPicClick();
+    w->Folders().btnCleanTodayPicClick();
     QCOMPARE(w->Message(), QStringLiteral("清空今天截图成功！"));
     QVERIFY(!QFileInfo::exists(today) && !QFileInfo(today.chopped(1)).isSymLink());
     QCOMPARE(tree(outside), before);
@@ -319,7 +319,7 @@ void TestFolderCommands::todayFolderThatIsALink() {
     QVERIFY(QFile::link(outside, today.chopped(1)));
     auto w = windowOnRoot(fx, root);
     fx.fakes.dialogs->answers.push_back(true);
-    w->btnCleanTodayPicClick();
+    w->Folders().btnCleanTodayPicClick();
     // The link goes; the folder it pointed at is not emptied.
     QCOMPARE(w->Message(), QStringLiteral("清空今天截图成功！"));
     QVERIFY(!QFileInfo(today.chopped(1)).isSymLink());
@@ -347,7 +347,7 @@ void TestFolderCommands::otherFileSystemStaysAndTheWalkGoesOn() {
     auto w = windowOnRoot(fx, root);
     w->SetMessage(QStringLiteral("before"));
     fx.fakes.dialogs->answers.push_back(true);
-    w->btnCleanTodayPicClick();
+    w->Folders().btnCleanTodayPicClick();
     QCOMPARE(w->Message(), QStringLiteral("部分截图未能删除！"));
     // Everything else went; the mounted folder and the folders above it stay.
     QCOMPARE(tree(today), QStringList({QStringLiteral("sub"), QStringLiteral("sub/mnt"),
@@ -361,7 +361,7 @@ void TestFolderCommands::otherFileSystemStaysAndTheWalkGoesOn() {
     // Once it is unmounted, the next emptying finishes the job.
     FileStore::SetMountIdentityForTests(nullptr);
     fx.fakes.dialogs->answers.push_back(true);
-    w->btnCleanTodayPicClick();
+    w->Folders().btnCleanTodayPicClick();
     QCOMPARE(w->Message(), QStringLiteral("清空今天截图成功！"));
     QVERIFY(!QFileInfo::exists(today));
 }
@@ -381,7 +381,7 @@ void TestFolderCommands::hardLinkedFileKeepsItsMode() {
 
     auto w = windowOnRoot(fx, root);
     fx.fakes.dialogs->answers.push_back(true);
-    w->btnCleanTodayPicClick();
+    w->Folders().btnCleanTodayPicClick();
     QCOMPARE(w->Message(), QStringLiteral("清空今天截图成功！"));
     QVERIFY(!QFileInfo::exists(today));
     // The file outside is as it was: its mode and content, now linked once.
@@ -412,7 +412,7 @@ void TestFolderCommands::mountedFolderIsNotEntered() {
 
     auto w = windowOnRoot(fx, root);
     fx.fakes.dialogs->answers.push_back(true);
-    w->btnCleanTodayPicClick();
+    w->Folders().btnCleanTodayPicClick();
     QCOMPARE(w->Message(), QStringLiteral("部分截图未能删除！"));
     QCOMPARE(tree(outside), before);
     QCOMPARE(ReadAll(outside + QStringLiteral("folder/keep.jpg")), QByteArray("outside too"));

@@ -11,7 +11,7 @@
 #include <QTest>
 
 struct Window {
-    static quint16 HotKeyAtom(TfrmMain& w) { return w.HotKeyId(); }
+    static quint16 HotKeyAtom(TfrmMain& w) { return w.Hotkeys().HotKeyId(); }
 };
 
 namespace {

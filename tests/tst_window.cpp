@@ -385,10 +385,10 @@ void TestWindow::keyFilter() {
     // it (see editingKeysPass).
     QLineEdit* e = Control<QLineEdit>(*w, "edtInterval");
     QChar ctrlV(0x16);
-    w->edtIntervalKeyPress(e, ctrlV);
+    edtIntervalKeyPress(e, ctrlV);
     QVERIFY(ctrlV.isNull());
     QChar bs(8);
-    w->edtIntervalKeyPress(e, bs);
+    edtIntervalKeyPress(e, bs);
     QCOMPARE(bs, QChar(8));
 }
 

@@ -14,7 +14,7 @@ void TfrmMain::tmrTimeTimer() {
         FormatDateTime(QStringLiteral("yyyy-MM-dd hh:mm:ss"), Clock::Now(), m_formats));
 }
 
-void TfrmMain::edtIntervalKeyPress(QObject* /*sender*/, QChar& key) {
+void edtIntervalKeyPress(QObject* /*sender*/, QChar& key) {
     const ushort code = key.unicode();
     if (code == 8 || (code >= '0' && code <= '9'))
         return;

@@ -3,7 +3,7 @@
 
 #include "app/Countdown.h"
 #include "app/ErrorGuard.h"
-#include "app/HotkeyBook.h"
+#include "app/SystemOptions.h"
 #include "app/WatermarkPanel.h"
 #include "app/features/PrivacyFeature.h"
 #include "app/features/StorageFeature.h"
@@ -75,10 +75,22 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
     m_mark = std::make_unique<WatermarkPanel>(std::move(mark));
     m_countdown = new Countdown(
         ui->tmrInterval, [this] { return m_platform.grabber->PrepareLeadMs(); }, this);
-    m_hotkeyBook = std::make_unique<HotkeyBook>(
-        m_platform.hotkeys.get(), [](const QString& keyName, const QString& number) {
-            return WriteIniString(SettingsSection(), keyName, number);
-        });
+    HotkeyPanel::Links keys;
+    keys.ui = ui.get();
+    keys.service = m_platform.hotkeys.get();
+    keys.window = this;
+    keys.say = [this](const QString& text) { SetMessage(text); };
+    keys.shootNow = [this] { ShotCommand(); };
+    m_hotkeys = std::make_unique<HotkeyPanel>(std::move(keys));
+    FolderPanel::Links folders;
+    folders.window = this;
+    folders.dialogs = m_dialogs.get();
+    folders.shell = m_platform.shell.get();
+    folders.rootPath = [this] { return FRootPath; };
+    folders.setRootText = [this](const QString& path) { SetEditText(ui->edtRootSavePath, path); };
+    folders.say = [this](const QString& text) { SetMessage(text); };
+    folders.tellIfRefused = [this](bool stored) { TellIfRefused(stored); };
+    m_folders = std::make_unique<FolderPanel>(std::move(folders));
     ConnectHandlers();
 
     // What the window lends a feature.
@@ -139,8 +151,8 @@ void TfrmMain::ConnectHandlers() {
     onEdit(ui->edtMarkSufText, [this] { m_mark->edtMarkSufTextChange(); });
     onEdit(ui->edtMarkHorPix, [this] { m_mark->edtMarkHorPixChange(); });
     onEdit(ui->edtMarkVerPix, [this] { m_mark->edtMarkVerPixChange(); });
-    onEdit(ui->edtHotKeyShow, [this] { edtHotKeyShowChange(); });
-    onEdit(ui->edtHotKeyCapture, [this] { edtHotKeyCaptureChange(); });
+    onEdit(ui->edtHotKeyShow, [this] { m_hotkeys->edtHotKeyShowChange(); });
+    onEdit(ui->edtHotKeyCapture, [this] { m_hotkeys->edtHotKeyCaptureChange(); });
 
     for (UpDown* ud : {ui->udInterval, ui->udPicQuality, ui->udMarkHorPix, ui->udMarkVerPix,
                        ui->udHotKeyShow, ui->udHotKeyCapture}) {
@@ -167,14 +179,16 @@ void TfrmMain::ConnectHandlers() {
     onClick(ui->btnExit, [this] { btnExitClick(); });
     onClick(ui->btnCap, [this] { btnCapClick(); });
     onClick(ui->btnControl, [this] { btnControlClick(); });
-    onClick(ui->btnBrowserFolder, [this] { btnBrowserFolderClick(); });
-    onClick(ui->btnOpenRootFolder, [this] { btnOpenRootFolderClick(); });
-    onClick(ui->btnOpenTodayFolder, [this] { btnOpenTodayFolderClick(); });
-    onClick(ui->btnCleanTodayPic, [this] { btnCleanTodayPicClick(); });
+    onClick(ui->btnBrowserFolder, [this] { m_folders->btnBrowserFolderClick(); });
+    onClick(ui->btnOpenRootFolder, [this] { m_folders->btnOpenRootFolderClick(); });
+    onClick(ui->btnOpenTodayFolder, [this] { m_folders->btnOpenTodayFolderClick(); });
+    onClick(ui->btnCleanTodayPic, [this] { m_folders->btnCleanTodayPicClick(); });
     onClick(ui->btnMarkColor, [this] { m_mark->btnMarkColorClick(); });
     onClick(ui->btnMarkFont, [this] { m_mark->btnMarkFontClick(); });
     onClick(ui->chkIncludeCur, [this] { chkIncludeCurClick(); });
-    onClick(ui->ckbSysAutorun, [this] { ckbSysAutorunClick(); });
+    onClick(ui->ckbSysAutorun, [this] {
+        TellIfRefused(ApplyAutorun(*m_platform.autorun, ui->ckbSysAutorun->isChecked()));
+    });
 
     auto onPick = [this](QComboBox* c, const Handler& h) {
         connect(c, &QComboBox::activated, this, [this, h] { Guard(h); });
@@ -196,11 +210,12 @@ void TfrmMain::ConnectHandlers() {
 
     connect(ui->img1, &ImageLabel::clicked, this, [this] { Guard([this] { img1Click(); }); });
     if (m_platform.hotkeys) {
-        connect(m_platform.hotkeys.get(), &HotkeyService::Pressed, this,
-                [this](int modifiers, int vk) { Guard([=] { WMHotKey(modifiers, vk); }); });
+        connect(
+            m_platform.hotkeys.get(), &HotkeyService::Pressed, this,
+            [this](int modifiers, int vk) { Guard([=] { m_hotkeys->WMHotKey(modifiers, vk); }); });
         connect(m_platform.hotkeys.get(), &HotkeyService::Refused, this,
                 [this](int modifiers, int vk, const QString& reason) {
-                    Guard([&] { HotKeyRefused(modifiers, vk, reason); });
+                    Guard([&] { m_hotkeys->HotKeyRefused(modifiers, vk, reason); });
                 });
         connect(m_platform.hotkeys.get(), &HotkeyService::Asking, this,
                 [this](const QString& what) { Guard([&] { SetMessage(what); }); });
@@ -208,10 +223,7 @@ void TfrmMain::ConnectHandlers() {
 }
 
 void TfrmMain::FormCreate() {
-    ReadLocaleFormats();
-    if (FLocaleDateFmt != QLatin1String("yyyy-MM-dd") ||
-        FLocaleTimeFmt != QLatin1String("HH:mm:ss"))
-        SetLocaleFormats();
+    m_formats = ProgramFormats(*m_platform.formats);
     // A stored value that does not convert ends the loading at that step; the
     // error box shows it and the rest of the start-up still runs, so that the
     // window, its time fields and the hotkeys work.
@@ -221,10 +233,10 @@ void TfrmMain::FormCreate() {
     FShotTime = ShotTimeSentinel(m_formats);
     ui->pgc1->setCurrentWidget(ui->tsSavePath);
     CentreNumeral();
-    Guard([this] { ApplyHotKey(Setting::HotKeyShow, ui->edtHotKeyShow, ui->edtHotKeyCapture); });
-    Guard([this] { ApplyHotKey(Setting::HotKeyCapture, ui->edtHotKeyCapture, ui->edtHotKeyShow); });
-    ShowHotKeyNote();
-    NotePointerSupport();
+    Guard([this] { m_hotkeys->edtHotKeyShowChange(); });
+    Guard([this] { m_hotkeys->edtHotKeyCaptureChange(); });
+    m_hotkeys->ShowHotKeyNote();
+    m_shots->NotePointerSupport();
     // Each feature reads its own keys: a bad one of the window's, or of
     // another feature, leaves them loaded.
     for (const auto& feature : m_features)
@@ -240,8 +252,7 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::FormClose() {
     // Everything the program holds goes back, not only the key applied last.
-    m_hotkeyBook->Release(SettingName(Setting::HotKeyShow));
-    m_hotkeyBook->Release(SettingName(Setting::HotKeyCapture));
+    m_hotkeys->ReleaseAll();
     m_shots->Close();
     for (const auto& feature : m_features)
         feature->Stop();
@@ -269,24 +280,19 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->sTabSheet6 && event->type() == QEvent::Show)
-        LoadPromptPicture();
+        LoadPromptPicture(*ui);
     // The digits-only filter sees only keys that would type something; a
     // key is refused whole when one of its characters is.
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched) &&
         InsertsText(*static_cast<QKeyEvent*>(event))) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
         for (QChar c : text) {
-            edtIntervalKeyPress(watched, c);
+            ::edtIntervalKeyPress(watched, c);
             if (c.isNull())
                 return true;
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TfrmMain::LoadPromptPicture() {
-    if (ui->img1->pixmap().isNull())
-        ui->img1->setPixmap(QPixmap(QStringLiteral(":/images/prompt.jpg")));
 }
 
 void TfrmMain::Guard(const std::function<void()>& f) {
@@ -322,7 +328,7 @@ void TfrmMain::SetChecked(QCheckBox* box, bool checked) {
     if (box == ui->chkIncludeCur)
         chkIncludeCurClick();
     else if (box == ui->ckbSysAutorun)
-        ckbSysAutorunClick();
+        TellIfRefused(ApplyAutorun(*m_platform.autorun, checked));
 }
 
 void TfrmMain::SetControlImageIndex(int index) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/Feature.h"
+#include "app/FolderPanel.h"
+#include "app/HotkeyPanel.h"
 #include "app/ShotQueue.h"
 #include "app/WatermarkPanel.h"
 #include "capture/DateTimeFormat.h"
@@ -23,13 +25,13 @@
 class QCheckBox;
 class QLineEdit;
 class Countdown;
-class HotkeyBook;
 class TfrmBigImg;
 struct TfrmMainUi;
 
-// The main window: a view over the settings, the countdown, the hotkeys and
-// the shot queue, and the holder of the features (app/features/), each added
-// with one line in the constructor. Its controls are private (TfrmMainUi);
+// The main window: a view over the settings, the countdown and the shot
+// queue, the holder of the panels of its tabs (watermark, hotkeys, folder
+// commands) and of the features (app/features/), each added with one line
+// in the constructor. Its controls are private (TfrmMainUi);
 // each carries its member's name as objectName. The handlers of each
 // subsystem are defined in that subsystem's file under app/frmmain/.
 class TfrmMain final : public QWidget {
@@ -70,8 +72,9 @@ public:
     const QDateTime& ShotTime() const { return FShotTime; }
     // The watermark tab: its handlers, its font, the line last laid out.
     WatermarkPanel& Mark() const { return *m_mark; }
-    // The id of the hotkey applied last.
-    quint16 HotKeyId() const { return FHotKeyAtom; }
+    // The hotkey fields and the root-folder commands.
+    HotkeyPanel& Hotkeys() const { return *m_hotkeys; }
+    FolderPanel& Folders() const { return *m_folders; }
     // The schedule's countdown and the shots in progress.
     Countdown& Schedule() { return *m_countdown; }
     ShotQueue& Shots() { return *m_shots; }
@@ -97,31 +100,16 @@ public slots:
     void edtPicQualityChange();
     void cbbCaptureScreensChange();
     void chkIncludeCurClick();
-    // folder commands
-    void btnBrowserFolderClick();
-    void btnOpenRootFolderClick();
-    void btnOpenTodayFolderClick();
-    void btnCleanTodayPicClick();
-    // hotkeys
-    void edtHotKeyShowChange();
-    void edtHotKeyCaptureChange();
-    void WMHotKey(int modifiers, int vk);
     // commands from other processes
     void ActivateCommand();
     void ShotCommand();
     void ToggleCommand();
-    // The desktop refused a combination, or took one back.
-    void HotKeyRefused(int modifiers, int vk, const QString& reason);
-    // autorun, formats, trim
-    void ckbSysAutorunClick();
+    // memory trim
     void tmrClearMemoryTimer();
     // viewer
     void img1Click();
 
 public:
-    // The digits-only filter of the numeric edits: `key` becomes the null
-    // character when refused.
-    void edtIntervalKeyPress(QObject* sender, QChar& key);
     // Puts the countdown numeral back in its place, centred under the window
     // and 20 px to the left; called after each change of its text.
     void CentreNumeral();
@@ -137,21 +125,14 @@ private:
     // The whole description of a shot stamped FShotTime, from the fields as
     // they are now. Throws when a margin is no number.
     ShotOrder DescribeShot() const;
-    // A picture was written with `mark`.
-    void ShotDrawn(const DrawnMark& mark);
     void ConnectShots();
-    void NotePointerSupport();
     // Greys out the choices of screens this desktop cannot take, the reason
     // in the item's hint.
     void NoteScreenChoices();
     // Adds `text` to the message panel, after what it already says.
     void AddMessage(const QString& text);
     ScreenChoice ChosenScreens() const;
-    bool ConfirmMsg(const QString& text);
     void LoadSettings();
-    // Today's folder under the root, by the clock.
-    QString TodayFolder() const;
-    void ReleaseShotMemory();
     bool ShotDueWithin(int seconds) const;
     void StartCountdown();
     // Counts down from the interval's text again and shows it.
@@ -159,28 +140,16 @@ private:
     // Lets the grabber start reading the screen just before the next tick's
     // shot, when it gains from that.
     void PrepareNextShot();
-    void ApplyHotKey(Setting key, QLineEdit* edit, QLineEdit* otherEdit);
-    void ToggleMainWindow();
-    // Shows what the desktop says of the combinations it keeps.
-    void ShowHotKeyNote();
-    void ApplyAutorun();
-    void ReadLocaleFormats();
-    void SetLocaleFormats();
 
     // What the numeral shows: the count, or a dash while a feature holds the
     // running schedule.
     QString ShownCount() const;
 
     void BuildLayout();
-    // The fifth tab's picture, decoded on first need.
-    void LoadPromptPicture();
     void ConnectHandlers();
 
     // ---- state ----
-    quint16 FHotKeyAtom = 0;
     QString FRootPath;
-    QString FLocaleDateFmt;
-    QString FLocaleTimeFmt;
     // The date-time zero, 1899-12-30 00:00:00, until start-up sets it to the
     // sentinel.
     QDateTime FShotTime{QDate(1899, 12, 30), QTime(0, 0)};
@@ -194,8 +163,6 @@ private:
     QHash<QLineEdit*, std::function<void()>> m_editHandlers;
     // The countdown on the numeral and the chain of scheduled stamps.
     Countdown* m_countdown = nullptr;
-    // Which hotkeys are held, and what a press means.
-    std::unique_ptr<HotkeyBook> m_hotkeyBook;
     bool m_closing = false;
     // What was wrong with the stored choice of screens, told once the
     // start-up's own messages are out.
@@ -203,9 +170,15 @@ private:
     int tmrClearMemoryTag = 10;
     std::unique_ptr<TfrmMainUi> ui;
     std::unique_ptr<WatermarkPanel> m_mark;
+    std::unique_ptr<HotkeyPanel> m_hotkeys;
+    std::unique_ptr<FolderPanel> m_folders;
     // In the order the shot queue asks them.
     std::vector<std::unique_ptr<Feature>> m_features;
     // Declared last: it goes first, and no grab finishing later reaches a
     // member that went.
     std::unique_ptr<ShotQueue> m_shots;
 };
+
+// The digits-only filter of the window's numeric edits: `key` becomes the
+// null character when refused.
+void edtIntervalKeyPress(QObject* sender, QChar& key);

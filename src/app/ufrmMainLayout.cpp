@@ -351,3 +351,8 @@ void TfrmMain::BuildLayout() {
     chain({ui->edtHotKeyShow, ui->edtHotKeyCapture});
     chain({ui->chkIncludeCur, ui->ckbSysAutorun});
 }
+
+void LoadPromptPicture(const TfrmMainUi& ui) {
+    if (ui.img1->pixmap().isNull())
+        ui.img1->setPixmap(QPixmap(QStringLiteral(":/images/prompt.jpg")));
+}

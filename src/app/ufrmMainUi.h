@@ -105,3 +105,6 @@ struct TfrmMainUi {
     QTimer* tmrClearMemory = nullptr;
     QPixmap ilStartStop[2]; // btnControl's start and stop pictures
 };
+
+// The fifth tab's picture, decoded on first need.
+void LoadPromptPicture(const TfrmMainUi& ui);

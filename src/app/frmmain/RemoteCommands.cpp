@@ -20,5 +20,5 @@ void TfrmMain::ShootStamped(const QDateTime& stamp) {
 }
 
 void TfrmMain::ToggleCommand() {
-    ToggleMainWindow();
+    m_hotkeys->ToggleWindow();
 }

@@ -27,7 +27,12 @@ const QString kNoPointer = QStringLiteral("此桌面上的截屏方式无法包�
 void TfrmMain::ConnectShots() {
     m_shots = std::make_unique<ShotQueue>(m_platform.grabber.get());
     m_shots->message = [this](const QString& text) { SetMessage(text); };
-    m_shots->drawn = [this](const DrawnMark& mark) { ShotDrawn(mark); };
+    m_shots->drawn = [this](const DrawnMark& mark) {
+        m_mark->Drawn(mark);
+        SetMessage(QStringLiteral(" 截屏成功 (时间: ") +
+                   FormatDateTime(m_formats.longTimeFormat, Clock::Now(), m_formats) +
+                   QLatin1Char(')'));
+    };
     m_shots->openFolder = [this](const QString& folder) { m_platform.shell->Open(folder); };
     m_shots->pointerUnsupported = [this] {
         // Said where the user looks for it: at the option and in the status
@@ -61,17 +66,6 @@ ShotOrder TfrmMain::DescribeShot() const {
     return order;
 }
 
-void TfrmMain::ShotDrawn(const DrawnMark& mark) {
-    m_mark->Drawn(mark);
-    SetMessage(QStringLiteral(" 截屏成功 (时间: ") +
-               FormatDateTime(m_formats.longTimeFormat, Clock::Now(), m_formats) +
-               QLatin1Char(')'));
-}
-
-void TfrmMain::NotePointerSupport() {
-    m_shots->NotePointerSupport();
-}
-
 void TfrmMain::AddMessage(const QString& text) {
     SetMessage(Message().isEmpty() ? text : Message() + QStringLiteral("; ") + text);
 }
@@ -91,18 +85,6 @@ void TfrmMain::NoteScreenChoices() {
         item->setEnabled(why.isEmpty());
         item->setToolTip(why);
     }
-}
-
-QString TfrmMain::TodayFolder() const {
-    // Today by the clock, for the folder commands. A shot's own day folder
-    // is fixed when it is asked for (ShotOrder::DayFolder): the clock's date
-    // then, not its stamp's, so a shot of a chain stamped just before
-    // midnight and asked for after it is filed under the new day.
-    return DayFolder(FRootPath, Clock::Date());
-}
-
-void TfrmMain::ReleaseShotMemory() {
-    m_shots->ReleaseMemory();
 }
 
 void TfrmMain::btnCapClick() {

@@ -8,6 +8,6 @@
 void TfrmMain::img1Click() {
     // The viewer gets its own copy of the picture itself, not of the
     // stretched view.
-    LoadPromptPicture();
+    LoadPromptPicture(*ui);
     m_bigImg->ShowPicture(ui->img1->pixmap());
 }
