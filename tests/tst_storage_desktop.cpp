@@ -5,9 +5,11 @@
 // window stays hidden, so the screen holds only what the test shows.
 #include "app/ufrmMain.h"
 #include "desktop/Platform.h"
+#include "support/GrabWait.h"
 #include "support/PatternWindow.h"
 #include "support/TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -21,12 +23,22 @@ class ChangingScreen final : public PatternWindow {
 public:
     bool block = false;
 
-    // Shows the change and gives the display a moment to put it on the
-    // screen.
-    void Change() {
+    // Shows the change and waits until `eye`, another reader of the same
+    // screen, sees it there (the block's middle white).
+    bool Change(ScreenGrabber& eye) {
         block = true;
         update();
-        QTest::qWait(1500);
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            QImage seen;
+            GrabWait wait;
+            eye.Grab(seen, false, wait.Recorder());
+            if (wait.WaitFor(1, 10000) && wait.results[0].image &&
+                seen.pixelColor(seen.width() * 5 / 12, seen.height() * 5 / 12) == Qt::white)
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
     }
 
 protected:
@@ -79,6 +91,7 @@ private slots:
                            QStringLiteral("KeepEveryMinutes=1")});
         ChangingScreen screen;
         QVERIFY(screen.ShowAndWait());
+        const std::unique_ptr<ScreenGrabber> eye = CreatePlatform().grabber;
         Platform platform = CreatePlatform();
         platform.hotkeys = std::make_unique<FakeHotkeys>();
         TfrmMain w(std::move(platform), std::make_unique<FakeDialogs>());
@@ -91,7 +104,7 @@ private slots:
         QCOMPARE(Pictures(), 1);
         QCOMPARE(w.Message(), QStringLiteral(" 画面无变化，未保存"));
 
-        screen.Change();
+        QVERIFY(screen.Change(*eye));
         Tick(w);
         QCOMPARE(Pictures(), 2);
         Tick(w);

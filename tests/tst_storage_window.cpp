@@ -119,13 +119,13 @@ void TestStorageWindow::unchangedScreenWritesOnlyTheForcedPicture() {
 
 void TestStorageWindow::belowTheFloorScheduledShotsWait() {
     WindowFixture fx;
-    // More free space than any test machine has.
-    auto w = Window(fx, {QStringLiteral("MinFreeMB=1048576")});
+    fx.freeBytes = quint64(1500) << 20;
+    auto w = Window(fx, {QStringLiteral("MinFreeMB=2048")});
     w->btnControlClick();
     Tick(fx, *w);
     Tick(fx, *w);
     QCOMPARE(Pictures(fx).size(), 0);
-    QCOMPARE(w->Message(), QStringLiteral(" 磁盘剩余空间少于 1048576 MB，定时截屏已暂停"));
+    QCOMPARE(w->Message(), QStringLiteral(" 磁盘剩余空间少于 2048 MB，定时截屏已暂停"));
     fx.now = fx.now.addSecs(100); // apart from the schedule's stamps
     w->Guard([&] { w->ShotCommand(); });
     QCOMPARE(Pictures(fx).size(), 1);

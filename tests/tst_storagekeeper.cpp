@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -40,6 +41,8 @@ struct Fixture {
     qint64 nowMs = 1'000'000;
     std::unique_ptr<StorageKeeper> keeper;
     QStringList told;
+    // The wait for changed rules to settle.
+    QTimer* settle = nullptr;
 
     explicit Fixture(int hourMs = 60 * 60 * 1000, int settleMs = 10 * 1000) {
         StorageKeeper::Seams seams;
@@ -47,9 +50,19 @@ struct Fixture {
         seams.clockMs = [this] { return nowMs; };
         seams.hourMs = hourMs;
         seams.settleMs = settleMs;
+        seams.settleTimer = [this](QTimer* timer) { settle = timer; };
         keeper = std::make_unique<StorageKeeper>(seams);
         QObject::connect(keeper.get(), &StorageKeeper::Told,
                          [this](const QString& text) { told << text; });
+    }
+    // Ends the wait for changed rules now; it keeps its interval.
+    bool SettleNow() {
+        const int ms = settle->interval();
+        QSignalSpy fired(settle, &QTimer::timeout);
+        settle->start(0);
+        const bool ok = fired.wait(5000);
+        settle->setInterval(ms);
+        return ok;
     }
     // A shot through both checks; true when it was written.
     bool Shot(const QImage& screen, bool scheduled, const QRect& excluded = QRect()) {
@@ -312,7 +325,8 @@ void TestStorageKeeper::shotThatCrossesTheBudgetSweeps() {
 void TestStorageKeeper::changedRulesWaitUntilTheySettle() {
     QTemporaryDir dir;
     Pictures(dir.path(), {QDate(2026, 12, 1), QDate(2026, 12, 2), QDate(2026, 12, 3), kToday}, 1);
-    Fixture f(60 * 60 * 1000, 300);
+    // The wait is an hour: only the test ends it.
+    Fixture f(60 * 60 * 1000, 60 * 60 * 1000);
     f.keeper->Load();
     f.keeper->SetArchive(dir.path(), kTypes);
     QSignalSpy swept(f.keeper.get(), &StorageKeeper::SweepFinished);
@@ -324,9 +338,13 @@ void TestStorageKeeper::changedRulesWaitUntilTheySettle() {
     StorageSettings settings;
     settings.keepDays = 3;
     f.keeper->SetSettings(settings);
+    QVERIFY(f.settle && f.settle->isActive());
     QTest::qWait(100);
+    QVERIFY(swept.isEmpty());
     settings.keepDays = 30;
     f.keeper->SetSettings(settings);
+    QVERIFY(f.settle->isActive());
+    QVERIFY(f.SettleNow());
     QVERIFY(swept.wait(5000));
     QCOMPARE(swept.size(), 1);
     QCOMPARE(DayFolders(dir.path()).size(), 4);
@@ -335,6 +353,7 @@ void TestStorageKeeper::changedRulesWaitUntilTheySettle() {
     settings.keepDays = 2;
     f.keeper->SetSettings(settings);
     QVERIFY(!swept.wait(150));
+    QVERIFY(f.SettleNow());
     QVERIFY(swept.wait(5000));
     QCOMPARE(DayFolders(dir.path()),
              QStringList({QStringLiteral("2026-12-03"), QStringLiteral("2026-12-13")}));

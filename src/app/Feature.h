@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class FocusedWindow;
 class QLineEdit;
@@ -48,6 +49,8 @@ struct FeatureHost {
     std::function<void(QLineEdit* edit, UpDown* steps, std::function<void()> changed)> numberEdit;
     // A feature's hold on the schedule began or ended: the numeral shows it.
     std::function<void()> holdChanged;
+    // The free bytes of the file system holding a path; null: the system's.
+    std::function<std::optional<quint64>(const QString& path)> freeSpace;
     // The root folder in use, and the picture types the program writes.
     std::function<QString()> rootPath;
     QStringList picTypes;

@@ -36,6 +36,8 @@ StorageKeeper::StorageKeeper(Seams seams, QObject* parent)
       m_floor(m_seams.freeSpace) {
     m_hourly = MakeTimer(this, m_seams.hourMs, false);
     m_settle = MakeTimer(this, m_seams.settleMs, true);
+    if (m_seams.settleTimer)
+        m_seams.settleTimer(m_settle);
     // The line is worked out after the shot that changed it has finished.
     m_usageTimer = MakeTimer(this, 0, true);
     connect(m_hourly, &QTimer::timeout, this, [this] {

@@ -41,6 +41,9 @@ public:
         // A change of the rules (root, days, budget) waits this long for the
         // next keystroke before it removes anything: typing "30" passes "3".
         int settleMs = 10 * 1000;
+        // Given the timer of that wait once it is made (a test starts it
+        // with no interval to settle at once).
+        std::function<void(QTimer* settle)> settleTimer;
     };
 
     explicit StorageKeeper(QObject* parent = nullptr);

@@ -117,6 +117,7 @@ TfrmMain::TfrmMain(Platform platform, std::unique_ptr<DialogProvider> dialogs)
         CentreNumeral();
     };
     host.rootPath = [this] { return FRootPath; };
+    host.freeSpace = m_platform.freeSpace;
     for (int i = 0; i < ui->cbbPicType->count(); ++i)
         host.picTypes << ui->cbbPicType->itemText(i);
 

@@ -8,7 +8,10 @@
 #include "desktop/SessionState.h"
 #include "desktop/ShellOpener.h"
 
+#include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // Everything the program asks of the desktop, one object each.
 struct Platform {
@@ -22,6 +25,9 @@ struct Platform {
     // the system nothing until used. Null where a backend has none yet.
     std::unique_ptr<SessionState> session;
     std::unique_ptr<FocusedWindow> focus;
+    // The free bytes of the file system holding a path (nothing when it
+    // cannot be told). Null: asked of the system; tests put their own.
+    std::function<std::optional<quint64>(const QString& path)> freeSpace;
 };
 
 // The backend for the desktop the program runs on, chosen at run time. Call

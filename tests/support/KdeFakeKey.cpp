@@ -37,8 +37,11 @@ int main(int argc, char** argv) {
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kRegistry, nullptr);
     wl_display_roundtrip(display);
-    if (!g_fake)
+    if (!g_fake) {
+        wl_registry_destroy(registry);
+        wl_display_disconnect(display);
         return 2;
+    }
     org_kde_kwin_fake_input_authenticate(g_fake, "Snapvane tests", "keys for the hotkey tests");
     for (uint32_t key : keys) {
         org_kde_kwin_fake_input_keyboard_key(g_fake, key, WL_KEYBOARD_KEY_STATE_PRESSED);

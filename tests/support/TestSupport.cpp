@@ -209,6 +209,7 @@ std::unique_ptr<TfrmMain> WindowFixture::MakeWindow(std::unique_ptr<HotkeyServic
     p.formats = std::move(formats);
     p.session = std::move(session);
     p.focus = std::move(focus);
+    p.freeSpace = [this](const QString&) { return freeBytes; };
     return std::make_unique<TfrmMain>(std::move(p), std::move(dialogs));
 }
 

@@ -202,6 +202,8 @@ public:
 
     QDateTime now;
     QStringList errors; // messages the error box would have shown
+    // What the window's free-space query answers, for every folder.
+    std::optional<quint64> freeBytes = quint64(1) << 40;
 
 private:
     QTemporaryDir m_dir;

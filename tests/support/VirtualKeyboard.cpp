@@ -101,20 +101,15 @@ int KeymapFile(const char* text, uint32_t* size) {
 
 } // namespace
 
-int main() {
-    wl_display* display = wl_display_connect(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "wl-virtual-keyboard: no Wayland display\n");
-        return 1;
-    }
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &kRegistry, nullptr);
-    wl_display_roundtrip(display);
+namespace {
+
+// Reads lines of key codes and types them, once the keyboard is made; the
+// exit status. Everything it makes it takes down again.
+int TypeLines(wl_display* display) {
     if (!g_seat || !g_manager) {
         std::fprintf(stderr, "wl-virtual-keyboard: no seat or no virtual keyboard\n");
         return 2;
     }
-
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
     xkb_keymap* keymap =
@@ -125,25 +120,27 @@ int main() {
     std::free(text);
     if (fd < 0) {
         std::fprintf(stderr, "wl-virtual-keyboard: no us/pc105 keymap\n");
+        xkb_keymap_unref(keymap);
+        xkb_context_unref(context);
         return 1;
     }
     zwp_virtual_keyboard_v1* device =
         zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g_manager, g_seat);
     zwp_virtual_keyboard_v1_keymap(device, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, size);
     close(fd);
-    if (wl_display_roundtrip(display) < 0) {
-        std::fprintf(stderr, "wl-virtual-keyboard: the compositor refused the keyboard\n");
-        return 2;
-    }
 
     int status = 0;
-    {
+    if (wl_display_roundtrip(display) < 0) {
+        std::fprintf(stderr, "wl-virtual-keyboard: the compositor refused the keyboard\n");
+        status = 2;
+    } else {
         Keyboard keyboard(display, device, keymap);
         if (!keyboard.Ok())
-            return 1;
-        std::cout << "ready" << std::endl;
+            status = 1;
+        else
+            std::cout << "ready" << std::endl;
         std::string line;
-        while (std::getline(std::cin, line)) {
+        while (status == 0 && std::getline(std::cin, line)) {
             std::vector<uint32_t> codes;
             std::istringstream words(line);
             unsigned long code = 0;
@@ -163,6 +160,25 @@ int main() {
     zwp_virtual_keyboard_v1_destroy(device);
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);
+    return status;
+}
+
+} // namespace
+
+int main() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "wl-virtual-keyboard: no Wayland display\n");
+        return 1;
+    }
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &kRegistry, nullptr);
+    wl_display_roundtrip(display);
+    const int status = TypeLines(display);
+    if (g_manager)
+        zwp_virtual_keyboard_manager_v1_destroy(g_manager);
+    if (g_seat)
+        wl_seat_destroy(g_seat);
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return status;

@@ -12,8 +12,10 @@
 
 #include <utility>
 
-StorageFeature::StorageFeature(FeatureHost host)
-    : m_host(std::move(host)), m_keeper(std::make_unique<StorageKeeper>()) {
+StorageFeature::StorageFeature(FeatureHost host) : m_host(std::move(host)) {
+    StorageKeeper::Seams seams;
+    seams.freeSpace = m_host.freeSpace;
+    m_keeper = std::make_unique<StorageKeeper>(std::move(seams));
     Build();
     connect(m_keeper.get(), &StorageKeeper::Told, this,
             [this](const QString& text) { m_host.say(QLatin1Char(' ') + text); });
