@@ -57,6 +57,7 @@ private slots:
     void idlePausesUntilInput();
     void listedWindowKeepsEveryPictureOut();
     void windowThatCameDuringTheReadDropsThePicture();
+    void lockPauseWithoutALockSourceIsTold();
     void optionTheDesktopCannotKeepIsDisabled();
 };
 
@@ -312,6 +313,31 @@ void TestPrivacyWindow::optionTheDesktopCannotKeepIsDisabled() {
         QVERIFY(Control<QCheckBox>(*w, "chkPauseWhenLocked")->isEnabled());
         w->close();
     }
+}
+
+void TestPrivacyWindow::lockPauseWithoutALockSourceIsTold() {
+    const QString unknown =
+        QStringLiteral("无法得知此桌面是否锁屏，锁屏时不会暂停截屏: 无锁屏来源");
+    WindowFixture fx;
+    fx.WriteConfig({QStringLiteral("PauseWhenLocked=True")});
+    fx.prepare = [](FakePlatform& fakes) {
+        fakes.session->lockSupport = {false, QStringLiteral("无锁屏来源")};
+    };
+    auto w = fx.MakeWindow();
+    QVERIFY2(w->Message().endsWith(unknown), qPrintable(w->Message()));
+    // Turned off and on again on the tab: told again.
+    w->show();
+    Control<QTabWidget>(*w, "pgc1")->setCurrentWidget(Control<QWidget>(*w, "tsPrivacy"));
+    auto* box = Control<QCheckBox>(*w, "chkPauseWhenLocked");
+    box->click();
+    w->SetMessage(QString());
+    box->click();
+    QCOMPARE(w->Message(), unknown);
+    // Where the desktop can tell, nothing is said.
+    WindowFixture told;
+    told.WriteConfig({QStringLiteral("PauseWhenLocked=True")});
+    auto other = told.MakeWindow();
+    QVERIFY2(!other->Message().contains(QStringLiteral("无法得知")), qPrintable(other->Message()));
 }
 
 QTEST_MAIN(TestPrivacyWindow)

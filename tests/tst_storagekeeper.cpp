@@ -110,6 +110,7 @@ private slots:
     void shotThatCrossesTheBudgetSweeps();
     void changedRulesWaitUntilTheySettle();
     void hourlySweepOnlyWithSomethingToRemove();
+    void dayFromTheFutureIsToldOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -391,6 +392,34 @@ void TestStorageKeeper::hourlySweepOnlyWithSomethingToRemove() {
     Clock::SetSourceForTests([] { return QDateTime(kToday, QTime(12, 0)); });
     g.keeper->Stop();
     QVERIFY(!hourly.wait(600));
+}
+
+void TestStorageKeeper::dayFromTheFutureIsToldOnce() {
+    // A clock a year ahead wrote a day that outranks every real one.
+    QTemporaryDir dir;
+    const QDate ahead = kToday.addYears(1);
+    Pictures(dir.path(), {QDate(2026, 12, 1), QDate(2026, 12, 12), ahead, kToday}, 1);
+    QVERIFY(
+        WriteAll(ConfigFilePath(), Crlf({QStringLiteral("[Main]"), QStringLiteral("KeepDays=2")})));
+    Fixture f(200);
+    f.keeper->Load();
+    f.keeper->SetArchive(dir.path(), kTypes);
+    QSignalSpy swept(f.keeper.get(), &StorageKeeper::SweepFinished);
+    f.keeper->Start();
+    QVERIFY(swept.wait(10000));
+    // Kept as the most recent day (nothing of the user's is removed on a
+    // guess), and said.
+    QCOMPARE(swept.first().at(0).value<SweepSummary>().futureDays, QList<QDate>{ahead});
+    QCOMPARE(DayFolders(dir.path()),
+             QStringList({QStringLiteral("2026-12-13"), QStringLiteral("2027-12-13")}));
+    QCOMPARE(f.told.size(), 1);
+    QVERIFY2(f.told.first().startsWith(QStringLiteral("截图目录 2027-12-13 的日期晚于今天")),
+             qPrintable(f.told.first()));
+    // The hourly sweeps after it say nothing more of it.
+    Pictures(dir.path(), {QDate(2026, 12, 11)}, 1);
+    QVERIFY(swept.wait(5000));
+    QVERIFY(swept.wait(5000));
+    QCOMPARE(f.told.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStorageKeeper)

@@ -132,12 +132,27 @@ void StorageKeeper::SweepDone(const SweepSummary& summary) {
         m_usageKnown = true;
         ScheduleUsageLine();
     }
+    // Each day from the future is told once.
+    QStringList future;
+    for (const QDate& day : summary.futureDays)
+        if (!m_toldFutureDays.contains(day)) {
+            m_toldFutureDays.insert(day);
+            future << day.toString(QStringLiteral("yyyy-MM-dd"));
+        }
+    // Told together: the status bar keeps only the last message.
+    QStringList told;
     if (!summary.failures.isEmpty()) {
         QString text = QStringLiteral("无法删除旧截图: ") + summary.failures.first();
         if (summary.failures.size() > 1)
             text += QStringLiteral(" 等 %1 张").arg(summary.failures.size());
-        emit Told(text);
+        told << text;
     }
+    if (!future.isEmpty())
+        told << QStringLiteral("截图目录 %1 的日期晚于今天 (电脑时钟曾经调快了？)："
+                               "按保留天数它会一直被当作最近的一天保留，若不需要请手动删除")
+                    .arg(future.join(QStringLiteral("、")));
+    if (!told.isEmpty())
+        emit Told(told.join(QStringLiteral("; ")));
     emit SweepFinished(summary);
 }
 

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QObject>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -121,4 +122,6 @@ private:
     bool m_usageKnown = false;
     // AfterGrab fingerprinted a screen that Written is to accept.
     bool m_judged = false;
+    // The future day folders already told of.
+    QSet<QDate> m_toldFutureDays;
 };

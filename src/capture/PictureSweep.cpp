@@ -50,6 +50,8 @@ public:
         for (const Day& day : days) {
             if (day.pictures == 0)
                 continue;
+            if (m_rules.keepDays > 0 && day.date > m_rules.today)
+                m_summary.futureDays.append(day.date);
             m_summary.keptPictures += day.pictures;
             m_summary.keptBytes += day.bytes;
             m_summary.days.append({day.date, day.pictures, day.bytes});

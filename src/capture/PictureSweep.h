@@ -41,6 +41,10 @@ struct SweepSummary {
     QStringList failures;
     // The day folders with pictures after the sweep, oldest first.
     QList<DayUsage> days;
+    // Day folders with pictures dated after today (a clock that was set
+    // ahead), oldest first, when days are kept by count: each keeps the
+    // place of a most recent day until the calendar reaches it.
+    QList<QDate> futureDays;
     bool rootFound = false;
     bool cancelled = false; // stopped early: the figures cover what was done
 

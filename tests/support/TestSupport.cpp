@@ -199,6 +199,8 @@ std::unique_ptr<TfrmMain> WindowFixture::MakeWindow(std::unique_ptr<HotkeyServic
     auto focus = std::make_unique<FakeFocusedWindow>();
     fakes = {grabber.get(), fakeHotkeys.get(), autorun.get(), shell.get(),
              dialogs.get(), formats.get(),     session.get(), focus.get()};
+    if (prepare)
+        prepare(fakes);
     p.grabber = std::move(grabber);
     if (fakeHotkeys)
         p.hotkeys = std::move(fakeHotkeys);

@@ -202,6 +202,8 @@ public:
 
     QDateTime now;
     QStringList errors; // messages the error box would have shown
+    // Run on the fakes before the window is made (FormCreate runs in it).
+    std::function<void(FakePlatform&)> prepare;
     // What the window's free-space query answers, for every folder.
     std::optional<quint64> freeBytes = quint64(1) << 40;
 

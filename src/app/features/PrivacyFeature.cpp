@@ -141,10 +141,28 @@ void PrivacyFeature::Load() {
 
 void PrivacyFeature::StartupSaid() {
     // Said after everything start-up says, which would hide it.
-    if (m_problems.isEmpty())
+    QStringList told;
+    if (!m_problems.isEmpty())
+        told << m_problems;
+    if (const QString lock = LockUnknown(); !lock.isEmpty())
+        told << lock;
+    if (told.isEmpty())
         return;
     const QString said = m_host.message();
-    m_host.say(said.isEmpty() ? m_problems : said + QStringLiteral("; ") + m_problems);
+    told.prepend(said);
+    if (said.isEmpty())
+        told.removeFirst();
+    m_host.say(told.join(QStringLiteral("; ")));
+}
+
+QString PrivacyFeature::LockUnknown() const {
+    // On, where the lock cannot be read: the schedule goes on through a lock.
+    if (!m_pauseWhenLocked->isChecked())
+        return {};
+    const SessionState::Support support = m_guard->LockSupport();
+    if (support.available)
+        return {};
+    return QStringLiteral("无法得知此桌面是否锁屏，锁屏时不会暂停截屏: ") + support.note;
 }
 
 bool PrivacyFeature::HoldsSchedule() const {
@@ -180,6 +198,8 @@ int PrivacyFeature::IdleMinutes() const {
 void PrivacyFeature::LockedClicked() {
     m_host.stored(StoreTruthSetting(Setting::PauseWhenLocked, m_pauseWhenLocked->isChecked()));
     Apply();
+    if (const QString lock = LockUnknown(); !lock.isEmpty())
+        m_host.say(lock);
 }
 
 void PrivacyFeature::IdleClicked() {

@@ -44,6 +44,9 @@ private:
     // Disables, with the reason as tooltip, an option this desktop cannot
     // keep; asked the first time the tab shows.
     void NoteSupport();
+    // What to tell when the lock pause is on where the desktop cannot tell
+    // a lock; empty otherwise.
+    QString LockUnknown() const;
 
     FeatureHost m_host;
     std::unique_ptr<PrivacyGuard> m_guard;
