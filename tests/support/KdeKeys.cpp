@@ -41,10 +41,10 @@ bool PressKdeKeys(const QString& helper, const QStringList& linuxKeyCodes) {
     return status == 0;
 }
 
-bool PressKdeKeysUntil(const QStringList& linuxKeyCodes, const std::function<bool()>& arrived,
-                       int presses) {
+bool PressKdeKeysUntil(const QString& helper, const QStringList& linuxKeyCodes,
+                       const std::function<bool()>& arrived, int presses) {
     for (int press = 1; press <= presses; ++press) {
-        if (!PressKdeKeys(linuxKeyCodes))
+        if (!PressKdeKeys(helper, linuxKeyCodes))
             return false;
         QDeadlineTimer deadline(5000);
         while (!arrived() && !deadline.hasExpired())

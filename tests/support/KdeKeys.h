@@ -23,13 +23,28 @@ inline bool PressKdeKeys(const QStringList& linuxKeyCodes) {
 #endif
 }
 
-// Presses the keys as PressKdeKeys does until `arrived` holds, waiting up
-// to five seconds after each press, at most `presses` times. In the
-// headless KDE a press made soon after a shortcut was bound has now and then
-// not arrived (rarely; the cause is not known): a press made again is said
-// in the log. False when the helper failed or no press arrived.
-bool PressKdeKeysUntil(const QStringList& linuxKeyCodes, const std::function<bool()>& arrived,
-                       int presses = 3);
+// Presses the keys through `helper` as PressKdeKeys does until `arrived`
+// holds, waiting up to five seconds after each press, at most `presses`
+// times. In the headless KDE a press made soon after a shortcut was bound
+// has now and then not arrived (rarely; the cause is not known): a press
+// made again is said in the log. False when the helper failed or no press
+// arrived.
+bool PressKdeKeysUntil(const QString& helper, const QStringList& linuxKeyCodes,
+                       const std::function<bool()>& arrived, int presses = 3);
+
+// The same through the helper this test was built with; inline, as
+// PressKdeKeys above, so that the test's own compile definition counts.
+inline bool PressKdeKeysUntil(const QStringList& linuxKeyCodes,
+                              const std::function<bool()>& arrived, int presses = 3) {
+#ifdef KDE_FAKE_KEY
+    return PressKdeKeysUntil(QStringLiteral(KDE_FAKE_KEY), linuxKeyCodes, arrived, presses);
+#else
+    (void)linuxKeyCodes;
+    (void)arrived;
+    (void)presses;
+    return false;
+#endif
+}
 
 // Waits until KDE's shortcut service (kglobalaccel, inside KWin) has the
 // shortcut `shortcutId` of `component` on the key `qtKey` (a Qt key with
