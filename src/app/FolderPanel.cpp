@@ -38,23 +38,20 @@ void FolderPanel::btnBrowserFolderClick() {
 }
 
 void FolderPanel::btnOpenRootFolderClick() {
-    const QString root = m_links.rootPath();
-    if (!directoryExists(root)) {
-        m_links.say(QStringLiteral("根目录不存在！"));
-        return;
-    }
-    if (m_links.shell)
-        m_links.shell->Open(root);
+    OpenOrSay(m_links.rootPath(), QStringLiteral("根目录不存在！"));
 }
 
 void FolderPanel::btnOpenTodayFolderClick() {
-    const QString today = TodayFolder();
-    if (!directoryExists(today)) {
-        m_links.say(QStringLiteral("今天目录不存在！"));
+    OpenOrSay(TodayFolder(), QStringLiteral("今天目录不存在！"));
+}
+
+void FolderPanel::OpenOrSay(const QString& folder, const QString& missing) {
+    if (!directoryExists(folder)) {
+        m_links.say(missing);
         return;
     }
     if (m_links.shell)
-        m_links.shell->Open(today);
+        m_links.shell->Open(folder);
 }
 
 void FolderPanel::btnCleanTodayPicClick() {

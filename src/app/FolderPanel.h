@@ -42,6 +42,9 @@ private:
     // is fixed when it is asked for (ShotOrder::DayFolder).
     QString TodayFolder() const;
     bool ConfirmMsg(const QString& text);
+    // Opens `folder` in the desktop's file manager, or says `missing` when
+    // it is no folder.
+    void OpenOrSay(const QString& folder, const QString& missing);
 
     Links m_links;
 };
